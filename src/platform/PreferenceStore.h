@@ -1,0 +1,73 @@
+#pragma once
+
+// The persistent key-value preference store: 32-bit integers and strings as separate kinds.
+// Reading a key as the other kind gives the default. Writes stay in memory until Save(),
+// which makes every pending change durable at once, in one transaction.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace pomora {
+
+using PreferenceValue = std::variant<int32_t, std::string>;
+
+// Where a store's saved values live. Main thread only.
+class PreferenceBackend {
+public:
+    virtual ~PreferenceBackend() = default;
+    // Every saved entry.
+    virtual std::map<std::string, PreferenceValue> LoadAll() = 0;
+    // Applies one batch atomically: when eraseAll, every saved entry goes first; then each
+    // key of `changes` is written (a value) or removed (nullopt). Throws on failure, in which
+    // case nothing of the batch is kept.
+    virtual void Commit(bool eraseAll,
+                        const std::map<std::string, std::optional<PreferenceValue>>& changes) = 0;
+};
+
+class PreferenceStore {
+public:
+    // A store that keeps its values in memory only (unit tests that do not test persistence).
+    PreferenceStore();
+    // A store over a backend; loads every saved value at once.
+    explicit PreferenceStore(std::unique_ptr<PreferenceBackend> backend);
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const;
+    // nullopt when the key is absent or holds an integer and no default is given.
+    std::optional<std::string> GetString(std::string_view key,
+                                         std::optional<std::string> defaultValue = std::nullopt) const;
+    bool HasKey(std::string_view key) const;
+
+    void SetInt(std::string_view key, int32_t value);
+    void SetString(std::string_view key, std::string value);
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // Writes every pending change in one transaction. A failure throws and keeps the changes
+    // pending, so a later Save can retry.
+    void Save();
+    bool HasPendingChanges() const { return _eraseAll || !_dirty.empty(); }
+
+    // Every current value (pending ones included), for the automation driver's dump.
+    const std::map<std::string, PreferenceValue, std::less<>>& Entries() const { return _values; }
+
+private:
+    std::unique_ptr<PreferenceBackend> _backend;
+    std::map<std::string, PreferenceValue, std::less<>> _values;
+    std::set<std::string, std::less<>> _dirty;
+    bool _eraseAll = false;
+};
+
+// The desktop store: one SQLite file in write-ahead-log mode. Throws std::runtime_error with
+// the path when the file cannot be opened or is not a store.
+std::unique_ptr<PreferenceBackend> OpenSqlitePreferences(const std::string& path);
+
+}  // namespace pomora
