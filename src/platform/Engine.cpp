@@ -1,0 +1,41 @@
+#include "platform/Engine.h"
+
+#include <stdexcept>
+
+#include "platform/Clock.h"
+#include "platform/Layout.h"
+
+namespace pomora {
+
+Engine::Engine(const EngineServices& services) : _services(services) {
+    if (!services.clock || !services.resources || !services.log || !services.random || !services.audio) {
+        throw std::invalid_argument("Engine needs a clock, resources, a log, a random generator and audio");
+    }
+    _routines = std::make_unique<RoutineScheduler>(*services.clock);
+    _scene = std::make_unique<Scene>(*this);
+    _events = std::make_unique<EventSystem>(*_scene);
+}
+
+Engine::~Engine() {
+    // Behaviours cancel their routines and timers as they go, so the scene goes first.
+    _scene.reset();
+    _routines.reset();
+}
+
+void Engine::Tick(int64_t dtMicros) {
+    ++_frame;
+    Clock& clock = *_services.clock;
+    clock.AdvanceFrame(dtMicros);
+
+    for (const PointerInput& input : _input.BeginFrame()) _events->Handle(input);
+    _dispatcher.RunPending();
+    _timers.RunDue(clock.TimeMicros());
+    _routines->ResumeDue(_frame);
+    _tweens.Advance(clock.DeltaTime());
+    _scene->AdvanceAnimators(clock.DeltaTime());
+    _scene->UpdateBehaviours();
+    _scene->FlushDestroyed();
+    ApplyLayouts(_scene->Root());
+}
+
+}  // namespace pomora

@@ -1,0 +1,85 @@
+#pragma once
+
+// The frame loop. One Tick does, in order: the pointer input of this frame, the dispatcher's
+// queued actions, due timers, routines whose wait has ended, tweens and animation states,
+// each active behaviour's per-frame step, scheduled destructions and the layout pass. The
+// desktop draws after Tick; drawing never changes state.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/Dispatcher.h"
+#include "platform/EventSystem.h"
+#include "platform/Input.h"
+#include "platform/Math.h"
+#include "platform/Routine.h"
+#include "platform/Scene.h"
+#include "platform/Timers.h"
+#include "platform/Tween.h"
+
+namespace pomora {
+
+class AudioDevice;
+class Clock;
+class Log;
+class Random;
+class Resources;
+
+struct EngineServices {
+    Clock* clock = nullptr;
+    Resources* resources = nullptr;
+    Log* log = nullptr;
+    Random* random = nullptr;
+    AudioDevice* audio = nullptr;
+};
+
+class Engine {
+public:
+    // The design size of the interface; the screen of a headless run.
+    static constexpr Vec2 kDesignSize{750, 1334};
+
+    explicit Engine(const EngineServices& services);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // One frame of dtMicros microseconds.
+    void Tick(int64_t dtMicros);
+    int64_t FrameCount() const { return _frame; }
+
+    Clock& GetClock() const { return *_services.clock; }
+    Resources& GetResources() const { return *_services.resources; }
+    Log& GetLog() const { return *_services.log; }
+    Random& GetRandom() const { return *_services.random; }
+    AudioDevice& GetAudio() const { return *_services.audio; }
+    Scene& GetScene() { return *_scene; }
+    Input& GetInput() { return _input; }
+    EventSystem& GetEventSystem() { return *_events; }
+    Dispatcher& GetDispatcher() { return _dispatcher; }
+    TimerQueue& Timers() { return _timers; }
+    RoutineScheduler& Routines() { return *_routines; }
+    TweenRunner& Tweens() { return _tweens; }
+
+    // Screen size in pixels of the scene's coordinates.
+    Vec2 ScreenSize() const { return _screen; }
+    void SetScreenSize(Vec2 size) { _screen = size; }
+
+    // Asks the program to quit after this frame.
+    void RequestQuit() { _quit = true; }
+    bool QuitRequested() const { return _quit; }
+
+private:
+    EngineServices _services;
+    std::unique_ptr<Scene> _scene;
+    std::unique_ptr<EventSystem> _events;
+    std::unique_ptr<RoutineScheduler> _routines;
+    Input _input;
+    Dispatcher _dispatcher;
+    TimerQueue _timers;
+    TweenRunner _tweens;
+    Vec2 _screen = kDesignSize;
+    int64_t _frame = 0;
+    bool _quit = false;
+};
+
+}  // namespace pomora

@@ -1,0 +1,77 @@
+#pragma once
+
+// Value tweening on frame time: moves (world position), rotations about z, scales, plain
+// values, intervals and callbacks, played one after another as a sequence. A tween made by
+// TweenRunner starts playing at once; each step takes its start value when it begins. The
+// default easing is OutQuad. A tween whose node is destroyed stops without completing.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Node.h"
+
+namespace pomora {
+
+enum class Ease { Linear, InQuad, OutQuad, InOutQuad, OutCubic, OutBack };
+
+float Evaluate(Ease ease, float t);
+
+class Tween {
+public:
+    Tween& AppendMove(Node& node, Vec3 worldTarget, float duration);
+    Tween& AppendLocalMove(Node& node, Vec3 localTarget, float duration);
+    // From the node's current angle, read in the range [0, 360), straight to `degrees`.
+    Tween& AppendRotateZ(Node& node, float degrees, float duration);
+    Tween& AppendScale(Node& node, Vec3 target, float duration);
+    Tween& AppendValue(float from, float to, float duration, std::function<void(float)> apply);
+    Tween& AppendInterval(float duration);
+    Tween& AppendCallback(std::function<void()> fn);
+    // The easing of the step appended last.
+    Tween& SetEase(Ease ease);
+    Tween& OnComplete(std::function<void()> fn);
+    void Kill() { _killed = true; }
+
+    bool Finished() const { return _finished || _killed; }
+    // Advances by dt seconds; returns true when the tween ended in this call (completed or
+    // stopped because its node went).
+    bool Advance(float dt);
+
+private:
+    struct Step {
+        float duration = 0;
+        Ease ease = Ease::OutQuad;
+        NodeRef target;  // empty: the step has no node
+        bool hasTarget = false;
+        std::function<void()> begin;
+        std::function<void(float)> apply;  // eased progress 0..1
+    };
+    Step& Add(Step step);
+
+    std::vector<Step> _steps;
+    size_t _current = 0;
+    float _elapsed = 0;
+    bool _begun = false;
+    bool _finished = false;
+    bool _killed = false;
+    std::function<void()> _complete;
+};
+
+class TweenRunner {
+public:
+    // An empty tween to append steps to.
+    Tween& Create();
+    Tween& Move(Node& node, Vec3 worldTarget, float duration) { return Create().AppendMove(node, worldTarget, duration); }
+    Tween& RotateZ(Node& node, float degrees, float duration) { return Create().AppendRotateZ(node, degrees, duration); }
+    Tween& Scale(Node& node, Vec3 target, float duration) { return Create().AppendScale(node, target, duration); }
+
+    // Advances every tween; completion callbacks run here, in creation order.
+    void Advance(float dt);
+    size_t Count() const { return _tweens.size(); }
+
+private:
+    std::vector<std::unique_ptr<Tween>> _tweens;
+};
+
+}  // namespace pomora

@@ -1,0 +1,46 @@
+#pragma once
+
+// An engine on a virtual clock with recording audio and a readable log, for tests of the
+// platform and of single controllers.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/Audio.h"
+#include "platform/Clock.h"
+#include "platform/Engine.h"
+#include "platform/FixedStep.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "support/TestPaths.h"
+
+namespace pomora::test {
+
+class EngineFixture : public ::testing::Test {
+protected:
+    explicit EngineFixture(std::filesystem::path assets = AssetsDir())
+        : resources(std::move(assets)),
+          engine(EngineServices{&clock, &resources, &log, &random, &audio}) {}
+
+    // Frames of 1/60 s.
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine.Tick(step.Next());
+    }
+    // Runs frames of 1/60 s until at least `seconds` more have passed.
+    void Advance(double seconds) {
+        int64_t target = step.Elapsed() + static_cast<int64_t>(seconds * 1e6 + 0.5);
+        while (step.Elapsed() < target) engine.Tick(step.Next());
+    }
+
+    VirtualClock clock{1'700'000'000'000, 8 * 60};
+    Resources resources;
+    Log log;
+    Random random{1};
+    RecordingAudio audio;
+    Engine engine;
+    FixedStep step;
+};
+
+}  // namespace pomora::test
