@@ -11,7 +11,9 @@ namespace pomora {
 
 namespace {
 
-int64_t Micros(float seconds) { return std::llround(static_cast<double>(seconds) * 1e6); }
+int64_t Micros(float seconds) {
+    return std::llround(static_cast<double>(seconds) * 1e6);
+}
 
 }  // namespace
 
@@ -23,7 +25,9 @@ Behaviour::~Behaviour() {
     }
 }
 
-Engine& Behaviour::GetEngine() const { return _node->GetScene().GetEngine(); }
+Engine& Behaviour::GetEngine() const {
+    return _node->GetScene().GetEngine();
+}
 
 TimerId Behaviour::InvokeRepeating(std::function<void()> fn, float firstDelay, float period) {
     Engine& engine = GetEngine();
@@ -33,17 +37,28 @@ TimerId Behaviour::InvokeRepeating(std::function<void()> fn, float firstDelay, f
 
 TimerId Behaviour::Invoke(std::function<void()> fn, float delay) {
     Engine& engine = GetEngine();
-    return engine.Timers().Add(std::move(fn), engine.GetClock().TimeMicros() + Micros(delay), 0, this);
+    return engine.Timers().Add(std::move(fn), engine.GetClock().TimeMicros() + Micros(delay), 0,
+                               this);
 }
 
-void Behaviour::CancelInvoke(TimerId id) { GetEngine().Timers().Cancel(id); }
+void Behaviour::CancelInvoke(TimerId id) {
+    GetEngine().Timers().Cancel(id);
+}
 
-void Behaviour::CancelAllInvokes() { GetEngine().Timers().CancelAll(this); }
+void Behaviour::CancelAllInvokes() {
+    GetEngine().Timers().CancelAll(this);
+}
 
-RoutineId Behaviour::StartRoutine(Routine routine) { return GetEngine().Routines().Start(std::move(routine), this); }
+RoutineId Behaviour::StartRoutine(Routine routine) {
+    return GetEngine().Routines().Start(std::move(routine), this);
+}
 
-void Behaviour::StopRoutine(RoutineId id) { GetEngine().Routines().Stop(id); }
+void Behaviour::StopRoutine(RoutineId id) {
+    GetEngine().Routines().Stop(id);
+}
 
-void Behaviour::StopAllRoutines() { GetEngine().Routines().StopAll(this); }
+void Behaviour::StopAllRoutines() {
+    GetEngine().Routines().StopAll(this);
+}
 
 }  // namespace pomora

@@ -18,7 +18,7 @@
 namespace pomora {
 
 class Binder {
-public:
+  public:
     Binder(Scene& scene, Behaviour& behaviour, std::string sourceFile);
 
     void Bind(std::string_view field, Node*& out);
@@ -34,13 +34,15 @@ public:
     void BindController(std::string_view field, T*& out) {
         if (Node* node = ResolveRef(field)) {
             out = node->GetBehaviour<T>();
-            if (out == nullptr) Fail(field, "'" + node->Path() + "' has no " + std::string(T::kTypeName));
+            if (out == nullptr)
+                Fail(field, "'" + node->Path() + "' has no " + std::string(T::kTypeName));
             return;
         }
         auto all = _scene.FindBehaviours<T>();
         if (all.size() != 1) {
             Fail(field, all.empty() ? "no " + std::string(T::kTypeName) + " in the scene"
-                                    : "several " + std::string(T::kTypeName) + " in the scene; name one in refs");
+                                    : "several " + std::string(T::kTypeName) +
+                                          " in the scene; name one in refs");
         }
         out = all.front();
     }
@@ -53,7 +55,7 @@ public:
 
     [[noreturn]] void Fail(std::string_view field, const std::string& what) const;
 
-private:
+  private:
     Node* ResolveRef(std::string_view field);
     Node* ResolveRequired(std::string_view field);
     void Record(std::string_view field, Node* node);

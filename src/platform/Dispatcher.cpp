@@ -13,7 +13,8 @@ void Dispatcher::RunPending() {
         std::lock_guard lock(_mutex);
         batch.swap(_queue);
     }
-    for (auto& action : batch) action();
+    for (auto& action : batch)
+        action();
 }
 
 bool Dispatcher::Empty() const {

@@ -8,8 +8,10 @@
 namespace pomora {
 
 Engine::Engine(const EngineServices& services) : _services(services) {
-    if (!services.clock || !services.resources || !services.log || !services.random || !services.audio) {
-        throw std::invalid_argument("Engine needs a clock, resources, a log, a random generator and audio");
+    if (!services.clock || !services.resources || !services.log || !services.random ||
+        !services.audio) {
+        throw std::invalid_argument(
+            "Engine needs a clock, resources, a log, a random generator and audio");
     }
     _routines = std::make_unique<RoutineScheduler>(*services.clock);
     _scene = std::make_unique<Scene>(*this);
@@ -27,11 +29,12 @@ void Engine::Tick(int64_t dtMicros) {
     Clock& clock = *_services.clock;
     clock.AdvanceFrame(dtMicros);
 
-    for (const PointerInput& input : _input.BeginFrame()) _events->Handle(input);
+    for (const PointerInput& input : _input.BeginFrame())
+        _events->Handle(input);
     _dispatcher.RunPending();
     _timers.RunDue(clock.TimeMicros());
     _routines->ResumeDue(_frame);
-    _tweens.Advance(clock.DeltaTime());
+    _tweens.Advance(clock.DeltaMicros());
     _scene->AdvanceAnimators(clock.DeltaTime());
     _scene->UpdateBehaviours();
     _scene->FlushDestroyed();

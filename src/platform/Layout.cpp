@@ -30,7 +30,8 @@ void FitHeight(Node& node, float content) {
 void Arrange(Node& node, const LayoutGroup& g) {
     std::vector<Node*> items;
     for (const auto& c : node.Children()) {
-        if (c->ActiveSelf() && !c->Destroyed()) items.push_back(c.get());
+        if (c->ActiveSelf() && !c->Destroyed())
+            items.push_back(c.get());
     }
     auto count = static_cast<int>(items.size());
     int columns = 1;
@@ -38,17 +39,20 @@ void Arrange(Node& node, const LayoutGroup& g) {
         columns = g.columns;
         float innerWidth = node.Size().x - g.paddingLeft - g.paddingRight;
         if (columns <= 0) {
-            columns = std::max(1, static_cast<int>((innerWidth + g.spacing.x) / (g.cellSize.x + g.spacing.x)));
+            columns = std::max(
+                1, static_cast<int>((innerWidth + g.spacing.x) / (g.cellSize.x + g.spacing.x)));
         }
     }
     if (g.fitContent) {
         float content = g.paddingTop + g.paddingBottom;
         if (g.kind == LayoutKind::Vertical) {
-            for (Node* c : items) content += c->Size().y;
+            for (Node* c : items)
+                content += c->Size().y;
             content += count > 1 ? g.spacing.y * static_cast<float>(count - 1) : 0;
         } else if (g.kind == LayoutKind::Grid) {
             int rows = (count + columns - 1) / columns;
-            content += static_cast<float>(rows) * g.cellSize.y + static_cast<float>(std::max(0, rows - 1)) * g.spacing.y;
+            content += static_cast<float>(rows) * g.cellSize.y +
+                       static_cast<float>(std::max(0, rows - 1)) * g.spacing.y;
         } else {
             content = node.Size().y;
         }
@@ -74,7 +78,8 @@ void Arrange(Node& node, const LayoutGroup& g) {
         }
         case LayoutKind::Horizontal: {
             float total = 0;
-            for (Node* c : items) total += c->Size().x;
+            for (Node* c : items)
+                total += c->Size().x;
             total += count > 1 ? g.spacing.x * static_cast<float>(count - 1) : 0;
             float x = g.centerChildren ? innerLeft + (innerWidth - total) * 0.5f : innerLeft;
             for (Node* c : items) {
@@ -87,12 +92,14 @@ void Arrange(Node& node, const LayoutGroup& g) {
             int usedColumns = std::min(columns, count);
             float rowWidth = static_cast<float>(usedColumns) * g.cellSize.x +
                              static_cast<float>(std::max(0, usedColumns - 1)) * g.spacing.x;
-            float startX = g.centerChildren ? innerLeft + (innerWidth - rowWidth) * 0.5f : innerLeft;
+            float startX =
+                g.centerChildren ? innerLeft + (innerWidth - rowWidth) * 0.5f : innerLeft;
             for (int i = 0; i < count; ++i) {
                 int col = i % columns;
                 int row = i / columns;
                 items[static_cast<size_t>(i)]->SetSize(g.cellSize);
-                PlaceTopLeft(*items[static_cast<size_t>(i)], startX + static_cast<float>(col) * (g.cellSize.x + g.spacing.x),
+                PlaceTopLeft(*items[static_cast<size_t>(i)],
+                             startX + static_cast<float>(col) * (g.cellSize.x + g.spacing.x),
                              innerTop - static_cast<float>(row) * (g.cellSize.y + g.spacing.y));
             }
             break;
@@ -103,9 +110,12 @@ void Arrange(Node& node, const LayoutGroup& g) {
 }  // namespace
 
 void ApplyLayouts(Node& root) {
-    if (!root.ActiveSelf()) return;
-    if (LayoutGroup* g = root.GetLayout()) Arrange(root, *g);
-    for (const auto& c : root.Children()) ApplyLayouts(*c);
+    if (!root.ActiveSelf())
+        return;
+    if (LayoutGroup* g = root.GetLayout())
+        Arrange(root, *g);
+    for (const auto& c : root.Children())
+        ApplyLayouts(*c);
 }
 
 }  // namespace pomora

@@ -4,8 +4,10 @@ namespace pomora {
 
 void Log::Write(std::string_view line) {
     std::lock_guard lock(_mutex);
-    if (_keep) _lines.emplace_back(line);
-    for (auto& sink : _sinks) sink(line);
+    if (_keep)
+        _lines.emplace_back(line);
+    for (auto& sink : _sinks)
+        sink(line);
 }
 
 void Log::AddSink(Sink sink) {
@@ -20,7 +22,8 @@ std::vector<std::string> Log::Lines() const {
 
 std::vector<std::string> Log::TakeNew() {
     std::lock_guard lock(_mutex);
-    std::vector<std::string> fresh(_lines.begin() + static_cast<std::ptrdiff_t>(_taken), _lines.end());
+    std::vector<std::string> fresh(_lines.begin() + static_cast<std::ptrdiff_t>(_taken),
+                                   _lines.end());
     _taken = _lines.size();
     return fresh;
 }

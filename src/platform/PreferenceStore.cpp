@@ -7,7 +7,8 @@ PreferenceStore::PreferenceStore() = default;
 PreferenceStore::PreferenceStore(std::unique_ptr<PreferenceBackend> backend)
     : _backend(std::move(backend)) {
     if (_backend) {
-        for (auto& [key, value] : _backend->LoadAll()) _values.emplace(key, std::move(value));
+        for (auto& [key, value] : _backend->LoadAll())
+            _values.emplace(key, std::move(value));
     }
 }
 
@@ -15,20 +16,26 @@ PreferenceStore::~PreferenceStore() = default;
 
 int32_t PreferenceStore::GetInt(std::string_view key, int32_t defaultValue) const {
     auto it = _values.find(key);
-    if (it == _values.end()) return defaultValue;
-    if (const auto* value = std::get_if<int32_t>(&it->second)) return *value;
+    if (it == _values.end())
+        return defaultValue;
+    if (const auto* value = std::get_if<int32_t>(&it->second))
+        return *value;
     return defaultValue;
 }
 
-std::optional<std::string> PreferenceStore::GetString(std::string_view key,
-                                                      std::optional<std::string> defaultValue) const {
+std::optional<std::string> PreferenceStore::GetString(
+    std::string_view key, std::optional<std::string> defaultValue) const {
     auto it = _values.find(key);
-    if (it == _values.end()) return defaultValue;
-    if (const auto* value = std::get_if<std::string>(&it->second)) return *value;
+    if (it == _values.end())
+        return defaultValue;
+    if (const auto* value = std::get_if<std::string>(&it->second))
+        return *value;
     return defaultValue;
 }
 
-bool PreferenceStore::HasKey(std::string_view key) const { return _values.find(key) != _values.end(); }
+bool PreferenceStore::HasKey(std::string_view key) const {
+    return _values.find(key) != _values.end();
+}
 
 void PreferenceStore::SetInt(std::string_view key, int32_t value) {
     _values.insert_or_assign(std::string(key), value);
@@ -41,7 +48,8 @@ void PreferenceStore::SetString(std::string_view key, std::string value) {
 }
 
 void PreferenceStore::DeleteKey(std::string_view key) {
-    if (auto it = _values.find(key); it != _values.end()) _values.erase(it);
+    if (auto it = _values.find(key); it != _values.end())
+        _values.erase(it);
     _dirty.emplace(key);
 }
 
@@ -52,7 +60,8 @@ void PreferenceStore::DeleteAll() {
 }
 
 void PreferenceStore::Save() {
-    if (!HasPendingChanges()) return;
+    if (!HasPendingChanges())
+        return;
     if (_backend) {
         std::map<std::string, std::optional<PreferenceValue>> changes;
         for (const auto& key : _dirty) {

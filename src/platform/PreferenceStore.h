@@ -19,7 +19,7 @@ using PreferenceValue = std::variant<int32_t, std::string>;
 
 // Where a store's saved values live. Main thread only.
 class PreferenceBackend {
-public:
+  public:
     virtual ~PreferenceBackend() = default;
     // Every saved entry.
     virtual std::map<std::string, PreferenceValue> LoadAll() = 0;
@@ -31,7 +31,7 @@ public:
 };
 
 class PreferenceStore {
-public:
+  public:
     // A store that keeps its values in memory only (unit tests that do not test persistence).
     PreferenceStore();
     // A store over a backend; loads every saved value at once.
@@ -42,8 +42,8 @@ public:
 
     int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const;
     // nullopt when the key is absent or holds an integer and no default is given.
-    std::optional<std::string> GetString(std::string_view key,
-                                         std::optional<std::string> defaultValue = std::nullopt) const;
+    std::optional<std::string> GetString(
+        std::string_view key, std::optional<std::string> defaultValue = std::nullopt) const;
     bool HasKey(std::string_view key) const;
 
     void SetInt(std::string_view key, int32_t value);
@@ -59,7 +59,7 @@ public:
     // Every current value (pending ones included), for the automation driver's dump.
     const std::map<std::string, PreferenceValue, std::less<>>& Entries() const { return _values; }
 
-private:
+  private:
     std::unique_ptr<PreferenceBackend> _backend;
     std::map<std::string, PreferenceValue, std::less<>> _values;
     std::set<std::string, std::less<>> _dirty;

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <utility>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace pomora {
@@ -27,7 +27,7 @@ class RoutineScheduler;
 struct RoutineSlot;
 
 class [[nodiscard]] Routine {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -46,8 +46,8 @@ public:
         void return_void() const noexcept {}
         void unhandled_exception() noexcept { exception = std::current_exception(); }
 
-        RoutineSlot* slot = nullptr;            // the started routine this one runs inside
-        std::coroutine_handle<> continuation;   // the routine that awaits this one, if any
+        RoutineSlot* slot = nullptr;           // the started routine this one runs inside
+        std::coroutine_handle<> continuation;  // the routine that awaits this one, if any
         std::exception_ptr exception;
     };
 
@@ -68,7 +68,7 @@ public:
     bool Valid() const { return static_cast<bool>(_handle); }
     ChildAwaiter operator co_await() && noexcept { return ChildAwaiter{_handle}; }
 
-private:
+  private:
     friend class RoutineScheduler;
     explicit Routine(Handle handle) : _handle(handle) {}
     Handle Release() { return std::exchange(_handle, {}); }
@@ -81,9 +81,9 @@ struct RoutineSlot {
     RoutineScheduler* scheduler = nullptr;
     Routine::Handle root;
     std::coroutine_handle<> waiting;
-    int64_t resumeFrame = 0;       // resume no earlier than this frame number
-    int64_t resumeMicros = 0;      // and no earlier than this frame time
-    std::function<bool()> until;   // and only once this holds, when set
+    int64_t resumeFrame = 0;      // resume no earlier than this frame number
+    int64_t resumeMicros = 0;     // and no earlier than this frame time
+    std::function<bool()> until;  // and only once this holds, when set
     const void* owner = nullptr;
     uint64_t id = 0;
     bool finished = false;
@@ -116,7 +116,7 @@ using RoutineId = uint64_t;
 
 // Owns every started routine and resumes those whose wait has ended, once per frame.
 class RoutineScheduler {
-public:
+  public:
     explicit RoutineScheduler(const Clock& clock) : _clock(clock) {}
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
@@ -134,7 +134,7 @@ public:
     int64_t Frame() const { return _frame; }
     int64_t NowMicros() const;
 
-private:
+  private:
     void Resume(RoutineSlot& slot);
     void Collect();
 

@@ -16,7 +16,8 @@
 //    "animator": {"initial": "idle", "states": {"star": {"duration": 0.6, "loop": false,
 //                 "keys": [{"t": 0, "x": 0, "y": 0, "scale": 1, "alpha": 1, "rotation": 0}]}}},
 //    "layout": {"type": "vertical" | "horizontal" | "grid", "padding": [l, r, t, b],
-//               "spacing": 10 | [x, y], "cell": [w, h], "columns": 4, "center": true, "fit": false},
+//               "spacing": 10 | [x, y], "cell": [w, h], "columns": 4, "center": true, "fit":
+//               false},
 //    "audio": [{"clip": "Audio/bgm", "loop": true, "playOnAwake": true}],
 //    "controller": {"type": "Home", "refs": {"scriptX": "/Main/Canvas/X"}, "values": {}},
 //    "controllers": [ ... several ... ],
@@ -39,7 +40,7 @@ class Resources;
 class Scene;
 
 class SceneLoader {
-public:
+  public:
     SceneLoader(Scene& scene, Resources& resources) : _scene(scene), _resources(resources) {}
 
     // Builds the file's node and appends it under `parent`. Controllers are made but not
@@ -48,10 +49,12 @@ public:
     // Builds the file's node without a parent (a template to copy).
     NodePtr Build(std::string_view path);
 
-private:
+  private:
     NodePtr BuildFile(std::string_view path, const Json* overrides, int depth);
-    NodePtr BuildNode(const Json& entry, const std::string& file, const std::string& parentPath, int depth);
-    [[noreturn]] void Fail(const std::string& file, const std::string& nodePath, const std::string& what) const;
+    NodePtr BuildNode(const Json& entry, const std::string& file, const std::string& parentPath,
+                      int depth);
+    [[noreturn]] void Fail(const std::string& file, const std::string& nodePath,
+                           const std::string& what) const;
 
     Scene& _scene;
     Resources& _resources;

@@ -13,9 +13,10 @@ namespace pomora {
 using TimerId = uint64_t;
 
 class TimerQueue {
-public:
+  public:
     // periodMicros 0 makes a one-shot timer.
-    TimerId Add(std::function<void()> fn, int64_t dueMicros, int64_t periodMicros, const void* owner);
+    TimerId Add(std::function<void()> fn, int64_t dueMicros, int64_t periodMicros,
+                const void* owner);
     void Cancel(TimerId id);
     void CancelAll(const void* owner);
     // Fires the timers due at `nowMicros`, ordered by due time, then by creation. Timers
@@ -23,7 +24,7 @@ public:
     void RunDue(int64_t nowMicros);
     size_t Count() const;
 
-private:
+  private:
     struct Entry {
         TimerId id;
         int64_t due;

@@ -30,7 +30,13 @@ float Evaluate(Ease ease, float t) {
 
 namespace {
 
-Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+Vec3 Lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
+
+int64_t Micros(float seconds) {
+    return std::llround(static_cast<double>(seconds) * 1e6);
+}
 
 }  // namespace
 
@@ -42,12 +48,14 @@ Tween::Step& Tween::Add(Step step) {
 Tween& Tween::AppendMove(Node& node, Vec3 worldTarget, float duration) {
     auto start = std::make_shared<Vec3>();
     NodeRef ref = node.Ref();
-    Add({duration, Ease::OutQuad, ref, true,
+    Add({Micros(duration), Ease::OutQuad, ref, true,
          [ref, start] {
-             if (auto n = ref.lock()) *start = n->Position();
+             if (auto n = ref.lock())
+                 *start = n->Position();
          },
          [ref, start, worldTarget](float e) {
-             if (auto n = ref.lock()) n->SetPosition(Lerp(*start, worldTarget, e));
+             if (auto n = ref.lock())
+                 n->SetPosition(Lerp(*start, worldTarget, e));
          }});
     return *this;
 }
@@ -55,12 +63,14 @@ Tween& Tween::AppendMove(Node& node, Vec3 worldTarget, float duration) {
 Tween& Tween::AppendLocalMove(Node& node, Vec3 localTarget, float duration) {
     auto start = std::make_shared<Vec3>();
     NodeRef ref = node.Ref();
-    Add({duration, Ease::OutQuad, ref, true,
+    Add({Micros(duration), Ease::OutQuad, ref, true,
          [ref, start] {
-             if (auto n = ref.lock()) *start = n->LocalPosition();
+             if (auto n = ref.lock())
+                 *start = n->LocalPosition();
          },
          [ref, start, localTarget](float e) {
-             if (auto n = ref.lock()) n->SetLocalPosition(Lerp(*start, localTarget, e));
+             if (auto n = ref.lock())
+                 n->SetLocalPosition(Lerp(*start, localTarget, e));
          }});
     return *this;
 }
@@ -68,7 +78,7 @@ Tween& Tween::AppendLocalMove(Node& node, Vec3 localTarget, float duration) {
 Tween& Tween::AppendRotateZ(Node& node, float degrees, float duration) {
     auto start = std::make_shared<float>();
     NodeRef ref = node.Ref();
-    Add({duration, Ease::OutQuad, ref, true,
+    Add({Micros(duration), Ease::OutQuad, ref, true,
          [ref, start] {
              if (auto n = ref.lock()) {
                  float a = std::fmod(n->LocalRotationZ(), 360.0f);
@@ -76,7 +86,8 @@ Tween& Tween::AppendRotateZ(Node& node, float degrees, float duration) {
              }
          },
          [ref, start, degrees](float e) {
-             if (auto n = ref.lock()) n->SetLocalRotationZ(*start + (degrees - *start) * e);
+             if (auto n = ref.lock())
+                 n->SetLocalRotationZ(*start + (degrees - *start) * e);
          }});
     return *this;
 }
@@ -84,24 +95,30 @@ Tween& Tween::AppendRotateZ(Node& node, float degrees, float duration) {
 Tween& Tween::AppendScale(Node& node, Vec3 target, float duration) {
     auto start = std::make_shared<Vec3>();
     NodeRef ref = node.Ref();
-    Add({duration, Ease::OutQuad, ref, true,
+    Add({Micros(duration), Ease::OutQuad, ref, true,
          [ref, start] {
-             if (auto n = ref.lock()) *start = n->LocalScale();
+             if (auto n = ref.lock())
+                 *start = n->LocalScale();
          },
          [ref, start, target](float e) {
-             if (auto n = ref.lock()) n->SetLocalScale(Lerp(*start, target, e));
+             if (auto n = ref.lock())
+                 n->SetLocalScale(Lerp(*start, target, e));
          }});
     return *this;
 }
 
 Tween& Tween::AppendValue(float from, float to, float duration, std::function<void(float)> apply) {
-    Add({duration, Ease::OutQuad, {}, false, nullptr,
+    Add({Micros(duration),
+         Ease::OutQuad,
+         {},
+         false,
+         nullptr,
          [from, to, apply = std::move(apply)](float e) { apply(from + (to - from) * e); }});
     return *this;
 }
 
 Tween& Tween::AppendInterval(float duration) {
-    Add({duration, Ease::Linear, {}, false, nullptr, nullptr});
+    Add({Micros(duration), Ease::Linear, {}, false, nullptr, nullptr});
     return *this;
 }
 
@@ -111,7 +128,8 @@ Tween& Tween::AppendCallback(std::function<void()> fn) {
 }
 
 Tween& Tween::SetEase(Ease ease) {
-    if (!_steps.empty()) _steps.back().ease = ease;
+    if (!_steps.empty())
+        _steps.back().ease = ease;
     return *this;
 }
 
@@ -120,9 +138,10 @@ Tween& Tween::OnComplete(std::function<void()> fn) {
     return *this;
 }
 
-bool Tween::Advance(float dt) {
-    if (Finished()) return false;
-    float left = dt;
+bool Tween::Advance(int64_t dtMicros) {
+    if (Finished())
+        return false;
+    int64_t left = dtMicros;
     while (_current < _steps.size()) {
         Step& step = _steps[_current];
         if (step.hasTarget && step.target.expired()) {
@@ -132,21 +151,28 @@ bool Tween::Advance(float dt) {
         if (!_begun) {
             _begun = true;
             _elapsed = 0;
-            if (step.begin) step.begin();
+            if (step.begin)
+                step.begin();
         }
-        float remaining = step.duration - _elapsed;
+        int64_t remaining = step.duration - _elapsed;
         if (left < remaining) {
             _elapsed += left;
-            if (step.apply) step.apply(Evaluate(step.ease, _elapsed / step.duration));
+            if (step.apply) {
+                step.apply(
+                    Evaluate(step.ease, static_cast<float>(static_cast<double>(_elapsed) /
+                                                           static_cast<double>(step.duration))));
+            }
             return false;
         }
         left -= remaining > 0 ? remaining : 0;
-        if (step.apply) step.apply(1.0f);
+        if (step.apply)
+            step.apply(1.0f);
         ++_current;
         _begun = false;
     }
     _finished = true;
-    if (_complete) _complete();
+    if (_complete)
+        _complete();
     return true;
 }
 
@@ -155,10 +181,11 @@ Tween& TweenRunner::Create() {
     return *_tweens.back();
 }
 
-void TweenRunner::Advance(float dt) {
+void TweenRunner::Advance(int64_t dtMicros) {
     // Completion callbacks may start new tweens; those begin with the next frame.
     size_t count = _tweens.size();
-    for (size_t i = 0; i < count; ++i) _tweens[i]->Advance(dt);
+    for (size_t i = 0; i < count; ++i)
+        _tweens[i]->Advance(dtMicros);
     std::erase_if(_tweens, [](const std::unique_ptr<Tween>& t) { return t->Finished(); });
 }
 

@@ -5,6 +5,7 @@
 // TweenRunner starts playing at once; each step takes its start value when it begins. The
 // default easing is OutQuad. A tween whose node is destroyed stops without completing.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,7 +20,7 @@ enum class Ease { Linear, InQuad, OutQuad, InOutQuad, OutCubic, OutBack };
 float Evaluate(Ease ease, float t);
 
 class Tween {
-public:
+  public:
     Tween& AppendMove(Node& node, Vec3 worldTarget, float duration);
     Tween& AppendLocalMove(Node& node, Vec3 localTarget, float duration);
     // From the node's current angle, read in the range [0, 360), straight to `degrees`.
@@ -34,13 +35,14 @@ public:
     void Kill() { _killed = true; }
 
     bool Finished() const { return _finished || _killed; }
-    // Advances by dt seconds; returns true when the tween ended in this call (completed or
-    // stopped because its node went).
-    bool Advance(float dt);
+    // Advances by dtMicros; returns true when the tween ended in this call (completed or
+    // stopped because its node went). Time is counted in microseconds so that a tween of
+    // 0.3 s ends exactly after 0.3 s of frames.
+    bool Advance(int64_t dtMicros);
 
-private:
+  private:
     struct Step {
-        float duration = 0;
+        int64_t duration = 0;  // microseconds
         Ease ease = Ease::OutQuad;
         NodeRef target;  // empty: the step has no node
         bool hasTarget = false;
@@ -51,7 +53,7 @@ private:
 
     std::vector<Step> _steps;
     size_t _current = 0;
-    float _elapsed = 0;
+    int64_t _elapsed = 0;
     bool _begun = false;
     bool _finished = false;
     bool _killed = false;
@@ -59,18 +61,24 @@ private:
 };
 
 class TweenRunner {
-public:
+  public:
     // An empty tween to append steps to.
     Tween& Create();
-    Tween& Move(Node& node, Vec3 worldTarget, float duration) { return Create().AppendMove(node, worldTarget, duration); }
-    Tween& RotateZ(Node& node, float degrees, float duration) { return Create().AppendRotateZ(node, degrees, duration); }
-    Tween& Scale(Node& node, Vec3 target, float duration) { return Create().AppendScale(node, target, duration); }
+    Tween& Move(Node& node, Vec3 worldTarget, float duration) {
+        return Create().AppendMove(node, worldTarget, duration);
+    }
+    Tween& RotateZ(Node& node, float degrees, float duration) {
+        return Create().AppendRotateZ(node, degrees, duration);
+    }
+    Tween& Scale(Node& node, Vec3 target, float duration) {
+        return Create().AppendScale(node, target, duration);
+    }
 
     // Advances every tween; completion callbacks run here, in creation order.
-    void Advance(float dt);
+    void Advance(int64_t dtMicros);
     size_t Count() const { return _tweens.size(); }
 
-private:
+  private:
     std::vector<std::unique_ptr<Tween>> _tweens;
 };
 

@@ -33,7 +33,8 @@ Vec4 Material::GetVector(std::string_view name) const {
 void Image::SetPicture(std::string_view path) {
     Engine& engine = _node->GetScene().GetEngine();
     const Picture* picture = engine.GetResources().LoadPicture(path);
-    if (picture == nullptr) engine.GetLog().Write("missing picture: " + std::string(path));
+    if (picture == nullptr)
+        engine.GetLog().Write("missing picture: " + std::string(path));
     _picture = picture;
 }
 
@@ -51,22 +52,27 @@ void Image::CopyStateFrom(const Image& o) {
 }
 
 void Button::Click() {
-    if (!_interactable) return;
+    if (!_interactable)
+        return;
     // A copy, so a listener that clears or adds listeners changes only later clicks.
     auto listeners = _listeners;
-    for (auto& listener : listeners) listener();
+    for (auto& listener : listeners)
+        listener();
 }
 
 bool HitBox::Contains(Vec2 screenPoint) const {
     Vec2 local = _node->WorldToLocal().Apply(screenPoint);
     Rect r = _node->LocalRect();
-    if (_size) r = {_offset.x - _size->x * 0.5f, _offset.y - _size->y * 0.5f, _size->x, _size->y};
-    else r = {r.x + _offset.x, r.y + _offset.y, r.w, r.h};
+    if (_size)
+        r = {_offset.x - _size->x * 0.5f, _offset.y - _size->y * 0.5f, _size->x, _size->y};
+    else
+        r = {r.x + _offset.x, r.y + _offset.y, r.w, r.h};
     return r.Contains(local);
 }
 
 bool Animator::Play(std::string_view state) {
-    if (!HasState(state)) return false;
+    if (!HasState(state))
+        return false;
     _current = std::string(state);
     _time = 0;
     _playing = true;
@@ -74,7 +80,8 @@ bool Animator::Play(std::string_view state) {
 }
 
 void Animator::Advance(float dt) {
-    if (!_playing) return;
+    if (!_playing)
+        return;
     auto it = _states.find(_current);
     if (it == _states.end()) {
         _playing = false;
@@ -94,9 +101,11 @@ void Animator::Advance(float dt) {
 
 AnimationKey Animator::Sample() const {
     auto it = _states.find(_current);
-    if (it == _states.end() || it->second.keys.empty()) return {};
+    if (it == _states.end() || it->second.keys.empty())
+        return {};
     const auto& keys = it->second.keys;
-    if (_time <= keys.front().t) return keys.front();
+    if (_time <= keys.front().t)
+        return keys.front();
     for (size_t i = 1; i < keys.size(); ++i) {
         const AnimationKey& a = keys[i - 1];
         const AnimationKey& b = keys[i];
@@ -124,10 +133,13 @@ void Animator::CopyStateFrom(const Animator& o) {
 }
 
 void AudioSource::Play() {
-    if (_clip.empty()) return;
+    if (_clip.empty())
+        return;
     _device->Play(_channel, _clip, _loop);
 }
 
-void AudioSource::Stop() { _device->Stop(_channel); }
+void AudioSource::Stop() {
+    _device->Stop(_channel);
+}
 
 }  // namespace pomora

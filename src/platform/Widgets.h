@@ -24,7 +24,7 @@ enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 
 class Text {
-public:
+  public:
     explicit Text(Node& node) : _node(&node) {}
     Node& GetNode() const { return *_node; }
 
@@ -56,7 +56,7 @@ public:
 
     void CopyStateFrom(const Text& other);
 
-private:
+  private:
     Node* _node;
     std::string _text;
     int _fontSize = 28;
@@ -78,7 +78,9 @@ struct Material {
     std::string shader;  // a look the renderer knows: "gray", "mask_rect", "mask_circle"
     std::map<std::string, Vec4, std::less<>> vectors;
 
-    void SetVector(std::string_view name, Vec4 v) { vectors.insert_or_assign(std::string(name), v); }
+    void SetVector(std::string_view name, Vec4 v) {
+        vectors.insert_or_assign(std::string(name), v);
+    }
     void SetFloat(std::string_view name, float f) { SetVector(name, Vec4{f, 0, 0, 0}); }
     Vec4 GetVector(std::string_view name) const;
     float GetFloat(std::string_view name) const { return GetVector(name).x; }
@@ -87,7 +89,7 @@ struct Material {
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 class Image {
-public:
+  public:
     explicit Image(Node& node) : _node(&node) {}
     Node& GetNode() const { return *_node; }
 
@@ -122,7 +124,7 @@ public:
 
     void CopyStateFrom(const Image& other);
 
-private:
+  private:
     Node* _node;
     const Picture* _picture = nullptr;
     Color _color = Color::White();
@@ -137,7 +139,7 @@ private:
 };
 
 class Button {
-public:
+  public:
     using Listener = std::function<void()>;
     explicit Button(Node& node) : _node(&node) {}
     Node& GetNode() const { return *_node; }
@@ -154,7 +156,7 @@ public:
     // Copies the settings; listeners are bound by code and are not copied.
     void CopyStateFrom(const Button& other) { _interactable = other._interactable; }
 
-private:
+  private:
     Node* _node;
     std::vector<Listener> _listeners;
     bool _interactable = true;
@@ -162,7 +164,7 @@ private:
 
 // A rectangular hit box in the node's local coordinates (pivot at the origin).
 class HitBox {
-public:
+  public:
     explicit HitBox(Node& node) : _node(&node) {}
     Node& GetNode() const { return *_node; }
 
@@ -181,7 +183,7 @@ public:
         _size = other._size;
     }
 
-private:
+  private:
     Node* _node;
     Vec2 _offset;
     std::optional<Vec2> _size;
@@ -206,11 +208,13 @@ struct AnimationClip {
 
 // Named animation states. Playing a state restarts it; a state that ends holds its last key.
 class Animator {
-public:
+  public:
     explicit Animator(Node& node) : _node(&node) {}
     Node& GetNode() const { return *_node; }
 
-    void AddState(std::string name, AnimationClip clip) { _states.insert_or_assign(std::move(name), std::move(clip)); }
+    void AddState(std::string name, AnimationClip clip) {
+        _states.insert_or_assign(std::move(name), std::move(clip));
+    }
     bool HasState(std::string_view name) const { return _states.find(name) != _states.end(); }
     // Returns false (and changes nothing) for an unknown state.
     bool Play(std::string_view state);
@@ -223,7 +227,7 @@ public:
 
     void CopyStateFrom(const Animator& other);
 
-private:
+  private:
     Node* _node;
     std::map<std::string, AnimationClip, std::less<>> _states;
     std::string _current;
@@ -238,9 +242,9 @@ enum class LayoutKind { Vertical, Horizontal, Grid };
 struct LayoutGroup {
     LayoutKind kind = LayoutKind::Vertical;
     float paddingLeft = 0, paddingRight = 0, paddingTop = 0, paddingBottom = 0;
-    Vec2 spacing;            // vertical/horizontal use spacing.y / spacing.x
-    Vec2 cellSize{100, 100};  // grid only; cells take this size
-    int columns = 0;         // grid: fixed column count, 0 = as many as fit
+    Vec2 spacing;                // vertical/horizontal use spacing.y / spacing.x
+    Vec2 cellSize{100, 100};     // grid only; cells take this size
+    int columns = 0;             // grid: fixed column count, 0 = as many as fit
     bool centerChildren = true;  // centre the column/row of children across the group
     bool fitContent = false;     // grow or shrink the node to its content (height, or width)
 };
@@ -249,7 +253,7 @@ class AudioDevice;
 
 // A sound source on a node, played through the engine's audio device.
 class AudioSource {
-public:
+  public:
     AudioSource(Node& node, AudioDevice& device, int channel)
         : _node(&node), _device(&device), _channel(channel) {}
     Node& GetNode() const { return *_node; }
@@ -265,7 +269,7 @@ public:
     void Stop();
     int Channel() const { return _channel; }
 
-private:
+  private:
     Node* _node;
     AudioDevice* _device;
     int _channel;

@@ -30,13 +30,27 @@ void GameServices::Uninstall() {
     gInstalled = false;
 }
 
-bool GameServices::Installed() { return gInstalled; }
+bool GameServices::Installed() {
+    return gInstalled;
+}
 
-Clock& GameServices::GetClock() { return Require(gParts.clock, "clock"); }
-PreferenceStore& GameServices::GetStore() { return Require(gParts.store, "store"); }
-Resources& GameServices::GetResources() { return Require(gParts.resources, "resources"); }
-Log& GameServices::GetLog() { return Require(gParts.log, "log"); }
-Random& GameServices::GetRandom() { return Require(gParts.random, "random"); }
-const GameSettings& GameServices::GetSettings() { return Require(gParts.settings, "settings"); }
+Clock& GameServices::GetClock() {
+    return Require(gParts.clock, "clock");
+}
+PreferenceStore& GameServices::GetStore() {
+    return Require(gParts.store, "store");
+}
+Resources& GameServices::GetResources() {
+    return Require(gParts.resources, "resources");
+}
+Log& GameServices::GetLog() {
+    return Require(gParts.log, "log");
+}
+Random& GameServices::GetRandom() {
+    return Require(gParts.random, "random");
+}
+const GameSettings& GameServices::GetSettings() {
+    return Require(gParts.settings, "settings");
+}
 
 }  // namespace pomora

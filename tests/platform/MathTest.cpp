@@ -1,6 +1,6 @@
-#include "platform/Math.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/Math.h"
 
 namespace pomora {
 namespace {

@@ -19,19 +19,21 @@
 namespace pomora::test {
 
 class EngineFixture : public ::testing::Test {
-protected:
+  protected:
     explicit EngineFixture(std::filesystem::path assets = AssetsDir())
         : resources(std::move(assets)),
           engine(EngineServices{&clock, &resources, &log, &random, &audio}) {}
 
     // Frames of 1/60 s.
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine.Tick(step.Next());
+        for (int i = 0; i < n; ++i)
+            engine.Tick(step.Next());
     }
     // Runs frames of 1/60 s until at least `seconds` more have passed.
     void Advance(double seconds) {
         int64_t target = step.Elapsed() + static_cast<int64_t>(seconds * 1e6 + 0.5);
-        while (step.Elapsed() < target) engine.Tick(step.Next());
+        while (step.Elapsed() < target)
+            engine.Tick(step.Next());
     }
 
     VirtualClock clock{1'700'000'000'000, 8 * 60};
