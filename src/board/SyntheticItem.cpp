@@ -1,0 +1,13 @@
+#include "board/SyntheticItem.h"
+
+#include "net/Config.h"
+
+namespace pomora {
+
+std::optional<std::string> SyntheticItem::GetSprite() const {
+    if (Level == Empty) return std::nullopt;
+    if (Level > 37) return Sprite;
+    return std::string(Config::ItemPath) + std::to_string(Level);
+}
+
+}  // namespace pomora

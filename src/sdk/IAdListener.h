@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+namespace pomora {
+
+// What a controller that shows advertisements hears of them; every call carries the SDK's
+// advertisement information (a JSON object text). Calls arrive on the main loop.
+class IAdListener {
+public:
+    virtual ~IAdListener() = default;
+    virtual void OnLoadSuccess(const std::string& adInfo) = 0;
+    virtual void OnLoadFailure(const std::string& adInfo) = 0;
+    virtual void OnException(const std::string& adInfo) = 0;
+    virtual void OnShow(const std::string& adInfo) = 0;
+    // For a rewarded video, the reward is granted here.
+    virtual void OnClose(const std::string& adInfo) = 0;
+    virtual void OnSkip(const std::string& adInfo) = 0;
+};
+
+// An advertisement listener that ignores everything, for controllers that only show
+// interstitial and native advertisements.
+class NullAdListener : public IAdListener {
+public:
+    void OnLoadSuccess(const std::string&) override {}
+    void OnLoadFailure(const std::string&) override {}
+    void OnException(const std::string&) override {}
+    void OnShow(const std::string&) override {}
+    void OnClose(const std::string&) override {}
+    void OnSkip(const std::string&) override {}
+};
+
+}  // namespace pomora
