@@ -374,7 +374,7 @@ class Simulation:
         self.now = 0
         self.busy_until = 0
         self.last_purchase = 0
-        self.video_due: int | None = None
+        self.video_pending = False
         self.out = Outcome(player)
         self.out.reached[1] = 0
 
@@ -442,7 +442,7 @@ class Simulation:
     def watch_video(self) -> int:
         """The reward arrives when the video closes; coins keep ticking meanwhile."""
         self.out.videos += 1
-        self.video_due = self.now + self.player.video_seconds
+        self.video_pending = True
         return self.player.video_seconds
 
     def pay_video(self) -> None:
@@ -490,8 +490,8 @@ class Simulation:
         next_tick = TICK_SECONDS
         while self.now <= max_seconds and self.highest < TOP_PICTURE:
             if self.now >= self.busy_until:
-                if self.video_due is not None:
-                    self.video_due = None
+                if self.video_pending:
+                    self.video_pending = False
                     self.pay_video()
                 busy = self.act()
                 self.out.max_coins = max(self.out.max_coins, self.coins)
