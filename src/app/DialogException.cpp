@@ -1,0 +1,42 @@
+#include "app/DialogException.h"
+
+#include "app/MainScene.h"
+#include "platform/Binder.h"
+#include "state/CommonData.h"
+
+namespace pomora {
+
+void DialogException::Bind(Binder& binder) {
+    binder.Bind("gmButtonExit", gmButtonExit);
+    binder.Bind("gmButtonRetry", gmButtonRetry);
+    binder.Bind("gmTextContent", gmTextContent);
+}
+
+void DialogException::OnFirstActivate() {
+    gmButtonExit->AddListener([this] { Close(_exit); });
+    gmButtonRetry->AddListener([this] { Close(_retry); });
+}
+
+void DialogException::Show(const std::string& content, std::function<void()> retry, std::function<void()> exit) {
+    Node& node = GetNode();
+    if (!node.ActiveSelf()) node.SetActive(true);
+    gmTextContent->SetText(content);
+    _retry = std::move(retry);
+    _exit = std::move(exit);
+    CommonData& data = CommonData::GetInstance();
+    data.AddDialogEnterTimes();
+    data.SetCurrentUI(std::string(kTypeName));
+    MainScene::ShowUI(node);
+}
+
+void DialogException::Close(const std::function<void()>& then) {
+    MainScene::HideUI(GetNode());
+    MainScene::PlaySound(SoundEffects::CLICK);
+    CommonData::GetInstance().SetCurrentUI(std::nullopt);
+    if (then) {
+        auto run = then;  // the callback may show the dialog again and replace it
+        run();
+    }
+}
+
+}  // namespace pomora

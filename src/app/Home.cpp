@@ -1,0 +1,326 @@
+#include "app/Home.h"
+
+#include "app/FreeCoin.h"
+#include "app/MainScene.h"
+#include "board/SyntheticArea.h"
+#include "net/Config.h"
+#include "platform/Binder.h"
+#include "platform/Log.h"
+#include "state/CommonData.h"
+#include "state/GameServices.h"
+#include "state/PriceUtils.h"
+#include "state/TimeUtils.h"
+#include "state/UnitSizeUtils.h"
+
+namespace pomora {
+
+namespace {
+
+CommonData& Data() { return CommonData::GetInstance(); }
+
+void Click() { MainScene::PlaySound(SoundEffects::CLICK); }
+
+}  // namespace
+
+// ----- showing and binding
+
+void Home::Bind(Binder& b) {
+    b.Bind("gmImageAvatar", gmImageAvatar);
+    b.Bind("gmButtonAvatar", gmButtonAvatar);
+    b.Bind("gmTextTotalCoin", gmTextTotalCoin);
+    b.Bind("gmTextGenCoin", gmTextGenCoin);
+    b.Bind("gmTextRedEnvelope", gmTextRedEnvelope);
+    b.Bind("gmTextIngots", gmTextIngots);
+    b.Bind("gmTextAllTransferValue", gmTextAllTransferValue);
+    b.Bind("gmTextSignProgress", gmTextSignProgress);
+    b.Bind("gmButtonBuy", gmButtonBuy);
+    b.Bind("gmImageBuyImage", gmImageBuyImage);
+    b.Bind("gmTextBuyCoin", gmTextBuyCoin);
+    b.Bind("gmTextBuyLevel", gmTextBuyLevel);
+    b.Bind("gmButtonCoin", gmButtonCoin);
+    b.Bind("gmButtonLottery", gmButtonLottery);
+    b.Bind("gmButtonPokedex", gmButtonPokedex);
+    b.Bind("gmButtonIllustrate", gmButtonIllustrate);
+    b.Bind("gmButtonSignin", gmButtonSignin);
+    b.Bind("gmButtonAllTransfer", gmButtonAllTransfer);
+    b.Bind("gmButtonIngotsTransfer", gmButtonIngotsTransfer);
+    b.Bind("gmButtonRedEnvelopeTransfer", gmButtonRedEnvelopeTransfer);
+    b.Bind("gmButtonRedEnvelopeBubbles1", gmButtonRedEnvelopeBubbles1);
+    b.Bind("gmButtonRedEnvelopeBubbles2", gmButtonRedEnvelopeBubbles2);
+    b.Bind("gmButtonAutomaticSynthesis", gmButtonAutomaticSynthesis);
+    b.Bind("gmRecycleTime", gmRecycleTime);
+    b.Bind("gmRecycel", gmRecycel);
+    b.Bind("gmFinger", gmFinger);
+    b.Bind("gmGuide2", gmGuide2);
+    b.Bind("gmGuide3", gmGuide3);
+    b.BindController("scriptSyntheticArea", scriptSyntheticArea);
+    b.BindController("ScriptFreeCoin", ScriptFreeCoin);
+    if (gmRecycleTime->FindTextInSubtree() == nullptr) b.Fail("gmRecycleTime", "needs a text label inside");
+}
+
+void Home::NotYet(const std::string& page) { GameServices::GetLog().Write(page + " not available yet"); }
+
+void Home::Show() {
+    Node& node = GetNode();
+    if (!node.ActiveSelf()) node.SetActive(true);
+    StartGame();
+    MainScene::ShowUI(node);
+}
+
+void Home::StartGame() {
+    InitEvent();
+    if (Data().GetGuide(1)) {
+        InitGame();
+    } else {
+        StartRoutine(Guide());
+    }
+}
+
+void Home::InitEvent() {
+    gmButtonBuy->RemoveAllListeners();
+    gmButtonBuy->AddListener([this] {
+        Click();
+        BuyItem();
+    });
+    gmButtonAvatar->AddListener([] {
+        Click();
+        NotYet("Settings");
+    });
+    gmButtonAutomaticSynthesis->AddListener([] {
+        Click();
+        if (Data().GetAutomaticSynthesisTime() > 0) return;
+        NotYet("DialogAutomaticSynthesis");
+    });
+    for (auto [button, page] : {std::pair{gmButtonLottery, "DialogTurntable"}, {gmButtonIllustrate, "DialogIllustrate"},
+                                {gmButtonSignin, "DialogSignin"}, {gmButtonPokedex, "DialogPokedex"},
+                                {gmButtonAllTransfer, "MyFruit"}, {gmButtonRedEnvelopeTransfer, "Transfer"}}) {
+        std::string name = page;
+        button->AddListener([name] {
+            Click();
+            NotYet(name);
+        });
+    }
+    gmButtonIngotsTransfer->AddListener([this] { OpenTransfer(); });
+    gmFinger->AddListener([this] { OpenTransfer(); });
+    for (Button* bubble : {gmButtonRedEnvelopeBubbles1, gmButtonRedEnvelopeBubbles2}) {
+        bubble->AddListener([] {
+            Click();
+            NotYet("DialogRedEnvelopeBubbles");
+        });
+    }
+    gmButtonCoin->AddListener([] { MainScene::ShowToast("水果等级越高，生成金币越快"); });
+    // The avatar download joins with the login screen.
+}
+
+void Home::OpenTransfer() {
+    Click();
+    Data().SetFinger();
+    gmFinger->GetNode().SetActive(false);
+    NotYet("Transfer");
+}
+
+// ----- the first-time tutorial
+
+Routine Home::Guide() {
+    co_await Seconds{1.0f};
+    if (Data().GetGuide(1)) co_return;
+    // The opening dialog joins with the tutorial's screens; until then its start button is
+    // taken as pressed.
+    NotYet("Guide1");
+    CommonData& data = Data();
+    data.GameItems().at(0).Level = 1;
+    data.SetCurrentUI(std::nullopt);
+    gmGuide3->SetActive(true);
+}
+
+void Home::CheckGuide() {
+    CommonData& data = Data();
+    if (data.GetGuide(3) && !data.GetGuide(1)) {
+        data.SetGuide(1);
+        gmGuide2->SetActive(false);
+        InitGame();
+    }
+}
+
+// ----- the timers and the texts they refresh
+
+void Home::InitGame() {
+    if (_gameStarted) return;  // once per run, from the start or from the tutorial's end
+    _gameStarted = true;
+    RefreshMyInfo();
+    InvokeRepeating([this] { RefreshMyInfo(); }, 4, 4);
+    RefreshBuyInfo();
+    InvokeRepeating([this] { RefreshBuyInfo(); }, 1, 1);
+    InvokeRepeating([this] { AutomaticSynthesisCheck(); }, 3, 1);
+    InvokeRepeating([this] { PlayTreasureChest(); }, 30, 60);
+    InvokeRepeating([this] { PlayRabbit(); }, 60, 120);
+    InvokeRepeating([this] { PlayTurtle(); }, 120, 120);
+    InvokeRepeating([this] { RefreshFreeCoin(); }, 1, 1);
+    InvokeRepeating([this] { ShowRedEnvelopeBubbles1(); }, 10, 20);
+    InvokeRepeating([this] { ShowRedEnvelopeBubbles2(); }, 21, 15);
+    CheckWelcomeBackReward();
+    InvokeRepeating([this] { RefreshAmount(); }, 1, 5);
+}
+
+void Home::RefreshMyInfo() {
+    CommonData& data = Data();
+    int64_t coins = data.GetCoin();
+    int64_t perSecond = scriptSyntheticArea->GetSecondGenCoin();
+    data.SetCurrentGenCoin(perSecond);
+    gmTextTotalCoin->SetText(UnitSizeUtils::GetUnit(coins));
+    gmTextGenCoin->SetText(UnitSizeUtils::GetUnit(perSecond) + "/秒");
+    gmTextAllTransferValue->SetText(std::to_string(getTotalAmount()) + "元");
+    int32_t videos = data.GetCurrentDayRewardedVideoTimes();
+    gmTextSignProgress->SetText(videos >= 10 ? std::string("已打卡") : std::to_string(videos) + "/10 ");
+}
+
+int32_t Home::getTotalAmount() {
+    CommonData& data = Data();
+    const auto& items = data.ItemInfos();
+    auto n = static_cast<int32_t>(items.size());
+    int32_t total = 0;
+    for (int32_t i = 1; i < n; ++i) {
+        auto it = items.find(i);
+        if (it != items.end() && data.IsItemUnlock(i)) total += it->second.amount;
+    }
+    return total;
+}
+
+void Home::RefreshBuyInfo() {
+    CommonData& data = Data();
+    int64_t price = PriceUtils::GetPrice(data.GetBuyTimes());
+    int32_t level = BuyUtils::GetItemLevel(data.GetCurrentLevel());
+    gmTextBuyCoin->SetText(UnitSizeUtils::GetUnit(price));
+    gmTextBuyLevel->SetText("LV." + std::to_string(level));
+    if (level != 0) gmImageBuyImage->SetPicture(std::string(Config::ItemPath) + std::to_string(level));
+}
+
+void Home::RefreshFreeCoin() {
+    CommonData& data = Data();
+    int64_t price = PriceUtils::GetPrice(data.GetBuyTimes());
+    int64_t coins = data.GetCoin();
+    RefreshMyInfo();
+    Node& buy = gmButtonBuy->GetNode();
+    if (coins > price) {
+        if (ScriptFreeCoin->IsShowing()) ScriptFreeCoin->Hide();
+        if (!buy.ActiveSelf()) buy.SetActive(true);
+    } else {
+        if (!ScriptFreeCoin->IsShowing()) ScriptFreeCoin->Show();
+        if (buy.ActiveSelf()) buy.SetActive(false);
+    }
+}
+
+void Home::AutomaticSynthesisCheck() {
+    CommonData& data = Data();
+    int32_t t = data.GetAutomaticSynthesisTime();
+    Text* label = gmRecycleTime->FindTextInSubtree();
+    if (t < 1) {
+        scriptSyntheticArea->SetAutomaticSynthesisEnabled(false);
+        label->SetText("自动合成");
+    } else {
+        scriptSyntheticArea->SetAutomaticSynthesisEnabled(true);
+        label->SetText(TimeUtils::SecondFormatMinute(t));
+    }
+    label->SetFontSize(28);
+    data.SetAutomaticSynthesisTime(t - 1);
+}
+
+void Home::ShowRedEnvelopeBubbles1() { gmButtonRedEnvelopeBubbles1->GetNode().SetActive(true); }
+
+void Home::ShowRedEnvelopeBubbles2() { gmButtonRedEnvelopeBubbles2->GetNode().SetActive(true); }
+
+// The wandering visitors join with their own screens.
+void Home::PlayTreasureChest() {}
+void Home::PlayRabbit() {}
+void Home::PlayTurtle() {}
+
+// The backend balance joins with the backend client.
+void Home::RefreshAmount() {}
+
+// ----- buying
+
+void Home::BuyItem() {
+    if (!scriptSyntheticArea->IsEmptyArea()) {
+        MainScene::ShowToast("没有空位了，请先合成或者拖动回收");
+        return;
+    }
+    CommonData& data = Data();
+    int64_t price = PriceUtils::GetPrice(data.GetBuyTimes());
+    int32_t level = BuyUtils::GetItemLevel(data.GetCurrentLevel());
+    int64_t coins = data.GetCoin();
+    RefreshMyInfo();
+    if (coins - price <= 0) {
+        MainScene::ShowToast("金币不足，先获取金币");
+        return;
+    }
+    if (gmGuide3->ActiveSelf()) {
+        gmGuide3->SetActive(false);
+        data.SetGuide(3);
+        gmGuide2->SetActive(true);
+    }
+    data.SetCoin(coins - price);
+    scriptSyntheticArea->Buy(level);
+    data.AddBuyTimes();
+    data.AddBuyLevelTimes(data.GetCurrentLevel());
+    RefreshMyInfo();
+    RefreshBuyInfo();
+}
+
+// ----- recycling
+
+void Home::ShowRecycle() { gmRecycel->SetActive(true); }
+
+void Home::ReleaseRecycle() { gmRecycel->SetActive(false); }
+
+void Home::CheckRecycle(Vec2 touchPosition, int32_t position) {
+    if (!gmRecycel->RectContainsScreenPoint(touchPosition)) return;
+    auto& items = Data().GameItems();
+    auto it = items.find(position);
+    if (it == items.end()) return;
+    SyntheticItem& item = it->second;
+    // The recycle confirmation joins with the fruit dialogs; until then the sale happens at
+    // once, as a confirmed one would.
+    auto exec = [this, &item] {
+        if (item.Level <= 0) return;
+        CommonData& data = Data();
+        auto price = data.recyclingPrice().find(item.Level);
+        if (price == data.recyclingPrice().end()) {
+            throw std::out_of_range("Config/RecyclingPrice has no level " + std::to_string(item.Level));
+        }
+        data.SetCoin(price->second + data.GetCoin());
+        item.Level = SyntheticItem::Empty;
+        item.Status = SyntheticItem::StatusNormal;
+        data.UpdateGameItemsData();
+        RefreshMyInfo();
+        RefreshBuyInfo();
+    };
+    exec();
+}
+
+// ----- the welcome-back reward and the online stamp
+
+void Home::CheckWelcomeBackReward() {
+    CommonData& data = Data();
+    int64_t last = 0;
+    if (!ParseDecimalInt64(data.GetOnLineTimestamp(), last)) last = 0;
+    int64_t now = TimeUtils::Timestamp();
+    if (last > 0 && now - last > 1'800'000) {
+        MainScene::PlaySound(SoundEffects::WELCOME_BACK);
+        int64_t perSecond = scriptSyntheticArea->GetSecondGenCoin();
+        int64_t seconds = (now - last) / 1000;
+        int64_t offline = (perSecond * seconds / 100) * 30;
+        int64_t cap = 8 * PriceUtils::GetPrice(data.GetBuyTimes());
+        int64_t reward = offline >= 0 && offline <= cap ? offline : cap;
+        NotYet("DialogWelcomeBack (" + std::to_string(seconds) + " s away, " + std::to_string(reward) + " coins)");
+    }
+    StartRoutine(OnLine());
+}
+
+Routine Home::OnLine() {
+    for (;;) {
+        co_await Seconds{1.0f};
+        Data().SetOnLineTimestamp(TimeUtils::Timestamp());
+    }
+}
+
+}  // namespace pomora

@@ -1,0 +1,100 @@
+#pragma once
+
+// The home screen: the balances, the buy offer, the side buttons and the game's repeating
+// timers. It sits on top of the merge board and calls back from it when a fruit is picked
+// up, dropped on the recycle zone or merged.
+//
+// Sections of Home.cpp: showing and binding, the first-time tutorial, the timers and the
+// texts they refresh, buying, recycling, the welcome-back reward and the online stamp.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/Behaviour.h"
+
+namespace pomora {
+
+class Button;
+class FreeCoin;
+class Image;
+class SyntheticArea;
+class Text;
+
+class Home : public Behaviour {
+public:
+    static constexpr std::string_view kTypeName = "Home";
+    std::string_view TypeName() const override { return kTypeName; }
+
+    void Bind(Binder& binder) override;
+
+    // Once per run, after loading.
+    void Show();
+    void StartGame();
+    void InitEvent();
+    void InitGame();
+
+    void RefreshMyInfo();
+    void RefreshBuyInfo();
+    void BuyItem();
+    void AutomaticSynthesisCheck();
+    void RefreshFreeCoin();
+    void RefreshAmount();
+    void CheckWelcomeBackReward();
+    void ShowRedEnvelopeBubbles1();
+    void ShowRedEnvelopeBubbles2();
+    void PlayTreasureChest();
+    void PlayRabbit();
+    void PlayTurtle();
+    int32_t getTotalAmount();
+
+    void ShowRecycle();
+    void ReleaseRecycle();
+    void CheckRecycle(Vec2 touchPosition, int32_t position);
+
+    Routine Guide();
+    void CheckGuide();
+
+    bool GameStarted() const { return _gameStarted; }
+
+    Image* gmImageAvatar = nullptr;
+    Button* gmButtonAvatar = nullptr;
+    Text* gmTextTotalCoin = nullptr;
+    Text* gmTextGenCoin = nullptr;
+    Text* gmTextRedEnvelope = nullptr;
+    Text* gmTextIngots = nullptr;
+    Text* gmTextAllTransferValue = nullptr;
+    Text* gmTextSignProgress = nullptr;
+    Button* gmButtonBuy = nullptr;
+    Image* gmImageBuyImage = nullptr;
+    Text* gmTextBuyCoin = nullptr;
+    Text* gmTextBuyLevel = nullptr;
+    Button* gmButtonCoin = nullptr;
+    Button* gmButtonLottery = nullptr;
+    Button* gmButtonPokedex = nullptr;
+    Button* gmButtonIllustrate = nullptr;
+    Button* gmButtonSignin = nullptr;
+    Button* gmButtonAllTransfer = nullptr;
+    Button* gmButtonIngotsTransfer = nullptr;
+    Button* gmButtonRedEnvelopeTransfer = nullptr;
+    Button* gmButtonRedEnvelopeBubbles1 = nullptr;
+    Button* gmButtonRedEnvelopeBubbles2 = nullptr;
+    Button* gmButtonAutomaticSynthesis = nullptr;
+    Node* gmRecycleTime = nullptr;
+    Node* gmRecycel = nullptr;
+    Button* gmFinger = nullptr;
+    Node* gmGuide2 = nullptr;
+    Node* gmGuide3 = nullptr;
+    SyntheticArea* scriptSyntheticArea = nullptr;
+    FreeCoin* ScriptFreeCoin = nullptr;
+
+private:
+    Routine OnLine();
+    void OpenTransfer();
+    // A page or dialog that a later screen of the game brings: for now the tap says so.
+    static void NotYet(const std::string& page);
+
+    bool _gameStarted = false;
+};
+
+}  // namespace pomora

@@ -1,0 +1,91 @@
+#pragma once
+
+// The merge board: twelve slots, each empty or holding a fruit of level 1 to 37 or a
+// dividend fruit (38) with a picture of its own. The player drags a fruit onto another slot:
+// onto an equal fruit the two merge into the next level, otherwise the two slots exchange
+// their contents. Every fruit earns coins, paid every 4 seconds. While the automatic mode is
+// on, the board merges the lowest equal pair by itself every 2 seconds.
+//
+// The live slots are the store's twelve records (CommonData::GameItems); the board changes
+// them in place and writes them back after each change.
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "board/SyntheticItem.h"
+#include "platform/Behaviour.h"
+
+namespace pomora {
+
+class Home;
+class Image;
+class Text;
+struct Picture;
+
+class SyntheticArea : public Behaviour {
+public:
+    static constexpr std::string_view kTypeName = "SyntheticArea";
+    std::string_view TypeName() const override { return kTypeName; }
+
+    void Bind(Binder& binder) override;
+    void OnFirstActivate() override;
+    void Update() override;
+    bool AcceptsDrag() const override { return true; }
+    void OnDrag(const PointerEvent& eventData) override;
+
+    // Places a fruit of `level` in the first empty slot; the caller has charged the price.
+    void Buy(int32_t level);
+    bool IsEmptyArea() const;
+    int64_t GetSecondGenCoin() const;
+    void AddCoinAnim();
+    void RefreshItems();
+    void SyntheticDetection(Vec2 touchPosition);
+    Node* GetTouchItem(Vec2 vector2);
+    void Swap(SyntheticItem& o1, SyntheticItem& o2);
+
+    bool AutomaticSynthesisEnabled() const { return _automaticSynthesisEnabled; }
+    void SetAutomaticSynthesisEnabled(bool enabled) { _automaticSynthesisEnabled = enabled; }
+    void StartAutomaticSynthesis();
+    Routine AutomaticSynthesis();
+
+    // What later screens join: the new-level announcement, the dividend draw and the rewards
+    // a merge pays. Each is given the level or the merge's end position.
+    std::function<void(int32_t level)> onNewLevel;
+    std::function<void(std::function<void(int32_t)> callback)> onDividendDraw;
+    std::function<void(Vec3 endPosition)> onMergeReward;
+
+    // The slot widgets, once the setup has made them (empty before).
+    const std::vector<Node*>& Slots() const { return _items; }
+    int32_t StartPosition() const { return _startPosition; }
+
+    Node* gmItem = nullptr;
+    Home* scriptHome = nullptr;
+    Node* gmSyntheticItemManual = nullptr;
+    Node* gmSyntheticItemAutomatic = nullptr;
+
+private:
+    Routine Setup();
+    void Merge(SyntheticItem& start, SyntheticItem& end, int32_t endIndex);
+    void MergeDividend(int32_t startIndex, int32_t endIndex, int32_t picture);
+    const Picture* FruitPicture(int32_t level);
+    static bool DialogInFront();
+
+    std::vector<Node*> _items;
+    std::vector<Image*> _itemImages;
+    std::vector<Node*> _levelItems;
+    std::vector<Text*> _levelTexts;
+    std::vector<Text*> _addCoinTexts;
+    int32_t _startPosition = -1;
+    int32_t _endPosition = -1;
+    int32_t _recyclerItemPosition = -1;
+    NodeRef _touchItem;
+    bool _touching = false;
+    bool _automaticSynthesisEnabled = false;
+    std::set<int32_t> _levels;
+    std::unordered_map<int32_t, const Picture*> _pictures;
+};
+
+}  // namespace pomora
