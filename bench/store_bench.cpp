@@ -42,8 +42,9 @@ class TempFolder {
     TempFolder() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "pomora-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
+        if (mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("mkdtemp failed");
+        }
         _path = pattern;
     }
     ~TempFolder() {
@@ -88,19 +89,22 @@ void RewriteFile(const std::filesystem::path& path, const std::string& content) 
     std::filesystem::path temp = path;
     temp += ".tmp";
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
         throw std::runtime_error("open " + temp.string());
+    }
     const char* data = content.data();
     size_t left = content.size();
     while (left > 0) {
         ssize_t written = write(fd, data, left);
-        if (written <= 0)
+        if (written <= 0) {
             throw std::runtime_error("write " + temp.string());
+        }
         data += written;
         left -= static_cast<size_t>(written);
     }
-    if (fsync(fd) != 0)
+    if (fsync(fd) != 0) {
         throw std::runtime_error("fsync " + temp.string());
+    }
     close(fd);
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         throw std::runtime_error("rename " + temp.string());
@@ -173,8 +177,9 @@ void PrintSummary() {
     std::printf("  %-44s %10s %10s %8s\n", "", "p50", "p99", "samples");
     for (const char* name : {SqliteName, FileName}) {
         auto it = SamplesByName().find(name);
-        if (it == SamplesByName().end() || it->second.empty())
+        if (it == SamplesByName().end() || it->second.empty()) {
             continue;
+        }
         std::vector<double> samples = it->second;
         std::sort(samples.begin(), samples.end());
         std::printf("  %-44s %10.4f %10.4f %8zu\n", name, samples[samples.size() / 2] / 1000,
@@ -187,8 +192,9 @@ void PrintSummary() {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     pomora::PrintSummary();

@@ -39,6 +39,16 @@ struct ConnectionDeleter {
 };
 using Connection = std::unique_ptr<sqlite3, ConnectionDeleter>;
 
+// A text column as bytes, embedded NULs and all (an empty value comes back as a null pointer).
+std::string ColumnBytes(sqlite3_stmt* row, int column) {
+    const void* bytes = sqlite3_column_blob(row, column);
+    if (bytes == nullptr) {
+        return {};
+    }
+    return std::string(static_cast<const char*>(bytes),
+                       static_cast<size_t>(sqlite3_column_bytes(row, column)));
+}
+
 class SqlitePreferences final : public PreferenceBackend {
   public:
     explicit SqlitePreferences(std::string path);
@@ -82,12 +92,14 @@ class ResetOnExit {
 };
 
 SqlitePreferences::SqlitePreferences(std::string path) : _path(std::move(path)) {
-    if (_path.empty())
+    if (_path.empty()) {
         throw std::runtime_error("preference store: empty path");
+    }
     std::filesystem::path file = std::filesystem::absolute(_path);
     std::error_code error;
-    if (file.has_parent_path())
+    if (file.has_parent_path()) {
         std::filesystem::create_directories(file.parent_path(), error);
+    }
     if (error) {
         throw std::runtime_error("preference store " + _path +
                                  ": cannot create its folder: " + error.message());
@@ -108,12 +120,14 @@ SqlitePreferences::SqlitePreferences(std::string path) : _path(std::move(path)) 
 
     // The first statement reads the header, so a file that is not a database fails here.
     Statement mode = Prepare("PRAGMA journal_mode=WAL");
-    if (sqlite3_step(mode.get()) != SQLITE_ROW)
+    if (sqlite3_step(mode.get()) != SQLITE_ROW) {
         Fail(sqlite3_errmsg(_db.get()));
+    }
     std::string journal = reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0));
     mode.reset();
-    if (journal != "wal")
+    if (journal != "wal") {
         Fail("cannot use a write-ahead log (journal mode " + journal + ")");
+    }
     Exec("PRAGMA synchronous=NORMAL");
 
     CheckOrCreateTable();
@@ -147,14 +161,16 @@ void SqlitePreferences::Exec(const char* sql) const {
     int rc;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
         Fail(sqlite3_errmsg(_db.get()));
+    }
 }
 
 void SqlitePreferences::StepDone(sqlite3_stmt* statement) const {
     ResetOnExit reset(statement);
-    if (sqlite3_step(statement) != SQLITE_DONE)
+    if (sqlite3_step(statement) != SQLITE_DONE) {
         Fail(sqlite3_errmsg(_db.get()));
+    }
 }
 
 // The shape we write; a table of the same name with any other columns belongs to someone else
@@ -188,8 +204,9 @@ void SqlitePreferences::CheckOrCreateTable() const {
         }
         ++count;
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
         Fail(sqlite3_errmsg(_db.get()));
+    }
     columns.reset();
 
     if (count == 0) {
@@ -214,31 +231,29 @@ std::map<std::string, PreferenceValue> SqlitePreferences::LoadAll() {
     std::map<std::string, PreferenceValue> entries;
     int rc;
     while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
-        std::string key(reinterpret_cast<const char*>(sqlite3_column_blob(row, 0)),
-                        static_cast<size_t>(sqlite3_column_bytes(row, 0)));
-        std::string kind(reinterpret_cast<const char*>(sqlite3_column_text(row, 1)));
+        // Types are read before any value, as reading a value may convert it.
+        int valueType = sqlite3_column_type(row, 2);
+        std::string key = ColumnBytes(row, 0);
+        std::string kind = ColumnBytes(row, 1);
         if (kind == KindInt) {
             sqlite3_int64 value = sqlite3_column_int64(row, 2);
-            if (sqlite3_column_type(row, 2) != SQLITE_INTEGER ||
-                value < std::numeric_limits<int32_t>::min() ||
+            if (valueType != SQLITE_INTEGER || value < std::numeric_limits<int32_t>::min() ||
                 value > std::numeric_limits<int32_t>::max()) {
                 Fail("the value of '" + key + "' is not a 32-bit integer");
             }
             entries.emplace(std::move(key), static_cast<int32_t>(value));
         } else if (kind == KindString) {
-            if (sqlite3_column_type(row, 2) != SQLITE_TEXT) {
+            if (valueType != SQLITE_TEXT) {
                 Fail("the value of '" + key + "' is not a string");
             }
-            const void* bytes = sqlite3_column_blob(row, 2);
-            std::string value(static_cast<const char*>(bytes),
-                              static_cast<size_t>(sqlite3_column_bytes(row, 2)));
-            entries.emplace(std::move(key), std::move(value));
+            entries.emplace(std::move(key), ColumnBytes(row, 2));
         } else {
             Fail("the entry '" + key + "' has the unknown kind '" + kind + "'");
         }
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
         Fail(sqlite3_errmsg(_db.get()));
+    }
     return entries;
 }
 
@@ -251,8 +266,9 @@ void SqlitePreferences::WriteChange(const std::string& key,
     if (rc == SQLITE_OK && value) {
         if (const auto* number = std::get_if<int32_t>(&*value)) {
             rc = sqlite3_bind_text(statement, 2, KindInt, -1, SQLITE_STATIC);
-            if (rc == SQLITE_OK)
+            if (rc == SQLITE_OK) {
                 rc = sqlite3_bind_int(statement, 3, *number);
+            }
         } else {
             const auto& text = std::get<std::string>(*value);
             rc = sqlite3_bind_text(statement, 2, KindString, -1, SQLITE_STATIC);
@@ -262,20 +278,24 @@ void SqlitePreferences::WriteChange(const std::string& key,
             }
         }
     }
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
         Fail("cannot write '" + key + "': " + sqlite3_errstr(rc));
-    if (sqlite3_step(statement) != SQLITE_DONE)
+    }
+    if (sqlite3_step(statement) != SQLITE_DONE) {
         Fail(sqlite3_errmsg(_db.get()));
+    }
 }
 
 void SqlitePreferences::Commit(
     bool eraseAll, const std::map<std::string, std::optional<PreferenceValue>>& changes) {
     StepDone(_begin.get());
     try {
-        if (eraseAll)
+        if (eraseAll) {
             StepDone(_eraseAll.get());
-        for (const auto& [key, value] : changes)
+        }
+        for (const auto& [key, value] : changes) {
             WriteChange(key, value);
+        }
         StepDone(_commit.get());
     } catch (...) {
         // A failed COMMIT can leave the transaction open too; either way nothing of the batch

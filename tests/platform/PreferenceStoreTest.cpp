@@ -296,8 +296,9 @@ TEST_F(SqlitePreferences, BatchThatFailsHalfWayLeavesTheFileAsBefore) {
 
         // Keys are written in order: the erase and "a" are done when "blocked" fails.
         auto store = OpenStore(path);
-        if (eraseAll)
+        if (eraseAll) {
             store->DeleteAll();
+        }
         store->SetInt("a", 10);
         store->SetString("blocked", "x");
         store->DeleteKey("z");
@@ -332,11 +333,13 @@ TEST_F(SqlitePreferences, SaveWhileAnotherWriterHoldsTheFileFailsCleanly) {
 int RunAndKill(const std::function<void(int reportFd)>& work,
                const std::function<bool(int progress)>& enough) {
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe(fds) != 0) {
         throw std::runtime_error("pipe");
+    }
     pid_t child = fork();
-    if (child < 0)
+    if (child < 0) {
         throw std::runtime_error("fork");
+    }
     if (child == 0) {
         close(fds[0]);
         try {
@@ -344,16 +347,18 @@ int RunAndKill(const std::function<void(int reportFd)>& work,
         } catch (...) {
             _exit(3);
         }
-        for (;;)
+        for (;;) {
             pause();
+        }
     }
     close(fds[1]);
     int progress = -1;
     int value = 0;
     while (read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) {
         progress = value;
-        if (enough(progress))
+        if (enough(progress)) {
             break;
+        }
     }
     kill(child, SIGKILL);
     int status = 0;
@@ -365,8 +370,9 @@ int RunAndKill(const std::function<void(int reportFd)>& work,
 }
 
 void Report(int fd, int value) {
-    if (write(fd, &value, sizeof value) != static_cast<ssize_t>(sizeof value))
+    if (write(fd, &value, sizeof value) != static_cast<ssize_t>(sizeof value)) {
         _exit(4);
+    }
 }
 
 TEST_F(SqlitePreferences, KilledProcessKeepsExactlyWhatItSaved) {
