@@ -248,7 +248,9 @@ std::map<std::string, PreferenceValue> SqlitePreferences::LoadAll() {
             }
             entries.emplace(std::move(key), ColumnBytes(row, 2));
         } else {
-            Fail("the entry '" + key + "' has the unknown kind '" + kind + "'");
+            std::string what = "the entry '";
+            what.append(key).append("' has the unknown kind '").append(kind).append("'");
+            Fail(what);
         }
     }
     if (rc != SQLITE_DONE) {
