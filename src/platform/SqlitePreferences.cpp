@@ -1,0 +1,319 @@
+// The desktop preference backend: one SQLite file, one table of (key, kind, value).
+//
+// Durability: WAL journal with synchronous=NORMAL. A commit is appended to the WAL and only
+// checkpoints are fsynced, so a Save costs no fsync of its own. A process that dies (crash,
+// SIGKILL, the player closing the game) loses nothing that a Save already returned, because
+// the WAL lives in the OS cache; only a power cut or OS crash can drop the last few commits,
+// and even then the file stays consistent. FULL would add an fsync to every Save, which is
+// made after every setter of the game, to guard only against that power cut.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "platform/PreferenceStore.h"
+
+namespace pomora {
+
+namespace {
+
+constexpr const char* KindInt = "int";
+constexpr const char* KindString = "string";
+// Long enough to ride out another process's single transaction, short enough that a second
+// game holding the file makes Save fail visibly instead of freezing the frame loop.
+constexpr int BusyTimeoutMs = 1000;
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+struct ConnectionDeleter {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Connection = std::unique_ptr<sqlite3, ConnectionDeleter>;
+
+// A text column as bytes, embedded NULs and all (an empty value comes back as a null pointer).
+std::string ColumnBytes(sqlite3_stmt* row, int column) {
+    const void* bytes = sqlite3_column_blob(row, column);
+    if (bytes == nullptr) {
+        return {};
+    }
+    return std::string(static_cast<const char*>(bytes),
+                       static_cast<size_t>(sqlite3_column_bytes(row, column)));
+}
+
+class SqlitePreferences final : public PreferenceBackend {
+  public:
+    explicit SqlitePreferences(std::string path);
+
+    std::map<std::string, PreferenceValue> LoadAll() override;
+    void Commit(bool eraseAll,
+                const std::map<std::string, std::optional<PreferenceValue>>& changes) override;
+
+  private:
+    [[noreturn]] void Fail(const std::string& what) const;
+    Statement Prepare(const char* sql) const;
+    void Exec(const char* sql) const;
+    void StepDone(sqlite3_stmt* statement) const;
+    void CheckOrCreateTable() const;
+    void WriteChange(const std::string& key, const std::optional<PreferenceValue>& value);
+
+    std::string _path;
+    Connection _db;
+    Statement _begin;
+    Statement _commit;
+    Statement _rollback;
+    Statement _eraseAll;
+    Statement _upsert;
+    Statement _delete;
+    Statement _selectAll;
+};
+
+// Every statement leaves the connection ready for the next call, whatever happened.
+class ResetOnExit {
+  public:
+    explicit ResetOnExit(sqlite3_stmt* statement) : _statement(statement) {}
+    ~ResetOnExit() {
+        sqlite3_reset(_statement);
+        sqlite3_clear_bindings(_statement);
+    }
+    ResetOnExit(const ResetOnExit&) = delete;
+    ResetOnExit& operator=(const ResetOnExit&) = delete;
+
+  private:
+    sqlite3_stmt* _statement;
+};
+
+SqlitePreferences::SqlitePreferences(std::string path) : _path(std::move(path)) {
+    if (_path.empty()) {
+        throw std::runtime_error("preference store: empty path");
+    }
+    std::filesystem::path file = std::filesystem::absolute(_path);
+    std::error_code error;
+    if (file.has_parent_path()) {
+        std::filesystem::create_directories(file.parent_path(), error);
+    }
+    if (error) {
+        throw std::runtime_error("preference store " + _path +
+                                 ": cannot create its folder: " + error.message());
+    }
+
+    // An absolute path never starts with "file:", so SQLite never reads it as a URI whose
+    // query could pick another mode or VFS.
+    sqlite3* raw = nullptr;
+    int rc =
+        sqlite3_open_v2(file.c_str(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    _db.reset(raw);
+    if (rc != SQLITE_OK) {
+        Fail(raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+    }
+    sqlite3_extended_result_codes(_db.get(), 1);
+    sqlite3_busy_timeout(_db.get(), BusyTimeoutMs);
+
+    // The first statement reads the header, so a file that is not a database fails here.
+    Statement mode = Prepare("PRAGMA journal_mode=WAL");
+    if (sqlite3_step(mode.get()) != SQLITE_ROW) {
+        Fail(sqlite3_errmsg(_db.get()));
+    }
+    std::string journal = reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0));
+    mode.reset();
+    if (journal != "wal") {
+        Fail("cannot use a write-ahead log (journal mode " + journal + ")");
+    }
+    Exec("PRAGMA synchronous=NORMAL");
+
+    CheckOrCreateTable();
+
+    _begin = Prepare("BEGIN IMMEDIATE");
+    _commit = Prepare("COMMIT");
+    _rollback = Prepare("ROLLBACK");
+    _eraseAll = Prepare("DELETE FROM preferences");
+    _upsert = Prepare(
+        "INSERT INTO preferences (key, kind, value) VALUES (?1, ?2, ?3) "
+        "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+    _delete = Prepare("DELETE FROM preferences WHERE key = ?1");
+    _selectAll = Prepare("SELECT key, kind, value FROM preferences");
+}
+
+void SqlitePreferences::Fail(const std::string& what) const {
+    throw std::runtime_error("preference store " + _path + ": " + what);
+}
+
+Statement SqlitePreferences::Prepare(const char* sql) const {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v3(_db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr) !=
+        SQLITE_OK) {
+        Fail(sqlite3_errmsg(_db.get()));
+    }
+    return Statement(raw);
+}
+
+void SqlitePreferences::Exec(const char* sql) const {
+    Statement statement = Prepare(sql);
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        Fail(sqlite3_errmsg(_db.get()));
+    }
+}
+
+void SqlitePreferences::StepDone(sqlite3_stmt* statement) const {
+    ResetOnExit reset(statement);
+    if (sqlite3_step(statement) != SQLITE_DONE) {
+        Fail(sqlite3_errmsg(_db.get()));
+    }
+}
+
+// The shape we write; a table of the same name with any other columns belongs to someone else
+// or to a damaged file, and is refused rather than reinterpreted.
+void SqlitePreferences::CheckOrCreateTable() const {
+    Statement columns =
+        Prepare("SELECT name, type, \"notnull\", pk FROM pragma_table_info('preferences')");
+    struct Column {
+        const char* name;
+        const char* type;
+        int notNull;
+        int pk;
+    };
+    static constexpr Column Expected[] = {
+        {"key", "TEXT", 1, 1}, {"kind", "TEXT", 1, 0}, {"value", "", 1, 0}};
+    int count = 0;
+    bool sameShape = true;
+    int rc;
+    while ((rc = sqlite3_step(columns.get())) == SQLITE_ROW) {
+        auto text = [&](int i) {
+            const unsigned char* value = sqlite3_column_text(columns.get(), i);
+            return std::string(value != nullptr ? reinterpret_cast<const char*>(value) : "");
+        };
+        if (count >= 3) {
+            sameShape = false;
+        } else {
+            const Column& want = Expected[count];
+            sameShape = sameShape && text(0) == want.name && text(1) == want.type &&
+                        sqlite3_column_int(columns.get(), 2) == want.notNull &&
+                        sqlite3_column_int(columns.get(), 3) == want.pk;
+        }
+        ++count;
+    }
+    if (rc != SQLITE_DONE) {
+        Fail(sqlite3_errmsg(_db.get()));
+    }
+    columns.reset();
+
+    if (count == 0) {
+        // The value column has no type so that SQLite keeps integers as integers and text as
+        // text, byte for byte.
+        Exec(
+            "CREATE TABLE preferences ("
+            "key TEXT NOT NULL PRIMARY KEY, "
+            "kind TEXT NOT NULL CHECK (kind IN ('int', 'string')), "
+            "value NOT NULL"
+            ") WITHOUT ROWID");
+        return;
+    }
+    if (!sameShape || count != 3) {
+        Fail("the table 'preferences' has another shape; not a preference store");
+    }
+}
+
+std::map<std::string, PreferenceValue> SqlitePreferences::LoadAll() {
+    ResetOnExit reset(_selectAll.get());
+    sqlite3_stmt* row = _selectAll.get();
+    std::map<std::string, PreferenceValue> entries;
+    int rc;
+    while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
+        // Types are read before any value, as reading a value may convert it.
+        int valueType = sqlite3_column_type(row, 2);
+        std::string key = ColumnBytes(row, 0);
+        std::string kind = ColumnBytes(row, 1);
+        if (kind == KindInt) {
+            sqlite3_int64 value = sqlite3_column_int64(row, 2);
+            if (valueType != SQLITE_INTEGER || value < std::numeric_limits<int32_t>::min() ||
+                value > std::numeric_limits<int32_t>::max()) {
+                Fail("the value of '" + key + "' is not a 32-bit integer");
+            }
+            entries.emplace(std::move(key), static_cast<int32_t>(value));
+        } else if (kind == KindString) {
+            if (valueType != SQLITE_TEXT) {
+                Fail("the value of '" + key + "' is not a string");
+            }
+            entries.emplace(std::move(key), ColumnBytes(row, 2));
+        } else {
+            std::string what = "the entry '";
+            what.append(key).append("' has the unknown kind '").append(kind).append("'");
+            Fail(what);
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        Fail(sqlite3_errmsg(_db.get()));
+    }
+    return entries;
+}
+
+void SqlitePreferences::WriteChange(const std::string& key,
+                                    const std::optional<PreferenceValue>& value) {
+    sqlite3_stmt* statement = value ? _upsert.get() : _delete.get();
+    // Bound without copies: the bindings are cleared on the way out, while `changes` lives.
+    ResetOnExit reset(statement);
+    int rc = sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (rc == SQLITE_OK && value) {
+        if (const auto* number = std::get_if<int32_t>(&*value)) {
+            rc = sqlite3_bind_text(statement, 2, KindInt, -1, SQLITE_STATIC);
+            if (rc == SQLITE_OK) {
+                rc = sqlite3_bind_int(statement, 3, *number);
+            }
+        } else {
+            const auto& text = std::get<std::string>(*value);
+            rc = sqlite3_bind_text(statement, 2, KindString, -1, SQLITE_STATIC);
+            if (rc == SQLITE_OK) {
+                rc = sqlite3_bind_text64(statement, 3, text.data(), text.size(), SQLITE_STATIC,
+                                         SQLITE_UTF8);
+            }
+        }
+    }
+    if (rc != SQLITE_OK) {
+        Fail("cannot write '" + key + "': " + sqlite3_errstr(rc));
+    }
+    if (sqlite3_step(statement) != SQLITE_DONE) {
+        Fail(sqlite3_errmsg(_db.get()));
+    }
+}
+
+void SqlitePreferences::Commit(
+    bool eraseAll, const std::map<std::string, std::optional<PreferenceValue>>& changes) {
+    StepDone(_begin.get());
+    try {
+        if (eraseAll) {
+            StepDone(_eraseAll.get());
+        }
+        for (const auto& [key, value] : changes) {
+            WriteChange(key, value);
+        }
+        StepDone(_commit.get());
+    } catch (...) {
+        // A failed COMMIT can leave the transaction open too; either way nothing of the batch
+        // may stay behind for the next Save to commit by accident.
+        if (sqlite3_get_autocommit(_db.get()) == 0) {
+            ResetOnExit reset(_rollback.get());
+            sqlite3_step(_rollback.get());
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<PreferenceBackend> OpenSqlitePreferences(const std::string& path) {
+    return std::make_unique<SqlitePreferences>(path);
+}
+
+}  // namespace pomora
