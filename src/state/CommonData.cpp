@@ -76,6 +76,14 @@ int64_t CommonData::GetCoin() {
     return coin < 0 ? 0 : coin;
 }
 
+int64_t CommonData::PeekCoin() const {
+    PreferenceStore& store = Store();
+    if (store.GetInt("_INIT", 0) == 0) return InitCoin;
+    int64_t coin = 0;
+    if (!ParseDecimalInt64(store.GetString(Coin, "0").value_or("0"), coin)) return 0;
+    return coin < 0 ? 0 : coin;
+}
+
 void CommonData::SetCoin(int64_t coin) { WriteString(Coin, std::to_string(coin)); }
 
 void CommonData::AddCoin(int64_t coin) {

@@ -41,6 +41,8 @@ public:
     void SetCoin(int64_t coin);
     // Saturates at the limits of the 64-bit balance.
     void AddCoin(int64_t coin);
+    // What GetCoin would answer, without giving the starting coins (for tools that look).
+    int64_t PeekCoin() const;
 
     // ----- purchases and levels
     int32_t GetBuyTimes();

@@ -1,0 +1,26 @@
+#include "app/GameControllers.h"
+
+#include "app/ButtonHandler.h"
+#include "app/DialogException.h"
+#include "app/DialogLoading.h"
+#include "app/FreeCoin.h"
+#include "app/Home.h"
+#include "app/Loading.h"
+#include "app/MainScene.h"
+#include "board/SyntheticArea.h"
+#include "platform/Scene.h"
+
+namespace pomora {
+
+void RegisterGameControllers(BehaviourRegistry& registry) {
+    registry.Register<MainScene>();
+    registry.Register<Loading>();
+    registry.Register<DialogLoading>();
+    registry.Register<DialogException>();
+    registry.Register<Home>();
+    registry.Register<ButtonHandler>();
+    registry.Register<FreeCoin>();
+    registry.Register<SyntheticArea>();
+}
+
+}  // namespace pomora

@@ -1,0 +1,62 @@
+#pragma once
+
+// One run of the game: the engine over the platform services that main() or a test made, the
+// game's singletons over the same services, and the scene built from "Scene/Main". Only one
+// world exists at a time; destroying it resets every process-wide value of the game, so the
+// next world starts fresh.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/Engine.h"
+#include "state/GameSettings.h"
+
+namespace pomora {
+
+class AudioDevice;
+class Clock;
+class Log;
+class PreferenceStore;
+class Random;
+class Resources;
+
+struct PlatformParts {
+    Clock* clock = nullptr;
+    PreferenceStore* store = nullptr;
+    Resources* resources = nullptr;
+    Log* log = nullptr;
+    Random* random = nullptr;
+    AudioDevice* audio = nullptr;
+};
+
+class GameWorld {
+public:
+    GameWorld(const PlatformParts& parts, GameSettings settings);
+    ~GameWorld();
+    GameWorld(const GameWorld&) = delete;
+    GameWorld& operator=(const GameWorld&) = delete;
+
+    // Loads the tables and the scene, then starts it, which runs the shell's start-up.
+    // Throws ConfigError or SceneError naming the broken file.
+    void Start(std::string_view scenePath = "Scene/Main");
+    void Tick(int64_t dtMicros) { _engine->Tick(dtMicros); }
+
+    Engine& GetEngine() { return *_engine; }
+    const GameSettings& Settings() const { return _settings; }
+    const PlatformParts& Parts() const { return _parts; }
+
+    // The only controller of a type in the scene, or nullptr.
+    template <class T>
+    T* Find() {
+        auto all = _engine->GetScene().FindBehaviours<T>();
+        return all.size() == 1 ? all.front() : nullptr;
+    }
+
+private:
+    PlatformParts _parts;
+    GameSettings _settings;
+    std::unique_ptr<Engine> _engine;
+};
+
+}  // namespace pomora

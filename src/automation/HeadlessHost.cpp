@@ -1,0 +1,201 @@
+#include "automation/HeadlessHost.h"
+
+#include <algorithm>
+
+#include "app/MainScene.h"
+#include "app/ToastUtils.h"
+#include "board/SyntheticArea.h"
+#include "platform/Behaviour.h"
+#include "platform/Engine.h"
+#include "platform/Node.h"
+#include "state/CommonData.h"
+
+namespace pomora {
+
+HeadlessHost::HeadlessHost(HeadlessOptions options)
+    : _options(std::move(options)),
+      _clock(_options.startWallMs, _options.utcOffsetMinutes),
+      _resources(_options.assets),
+      _random(_options.seed) {
+    if (_options.dataDir) {
+        _store = std::make_unique<PreferenceStore>(OpenSqlitePreferences((*_options.dataDir / "prefs.sqlite3").string()));
+    } else {
+        _store = std::make_unique<PreferenceStore>();
+    }
+    if (!_options.prefs.empty()) {
+        _store->DeleteAll();
+        for (const auto& [key, value] : _options.prefs) {
+            if (const auto* i = std::get_if<int32_t>(&value)) {
+                _store->SetInt(key, *i);
+            } else {
+                _store->SetString(key, std::get<std::string>(value));
+            }
+        }
+        _store->Save();
+    }
+}
+
+HeadlessHost::~HeadlessHost() {
+    _world.reset();
+    // What the game left unsaved is lost, as when a phone kills the app.
+}
+
+void HeadlessHost::Start() {
+    GameSettings settings = _options.settings;
+    settings.mode = _options.mode;
+    _world = std::make_unique<GameWorld>(PlatformParts{&_clock, _store.get(), &_resources, &_log, &_random, &_audio},
+                                         settings);
+    _world->Start();
+    WatchToasts();
+}
+
+void HeadlessHost::Frame() {
+    _world->Tick(_step.Next());
+    WatchToasts();
+}
+
+void HeadlessHost::Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+}
+
+void HeadlessHost::Advance(double seconds) {
+    int64_t target = _step.Elapsed() + static_cast<int64_t>(seconds * 1e6 + 0.5);
+    while (_step.Elapsed() < target) Frame();
+}
+
+void HeadlessHost::WatchToasts() {
+    Node* toast = ToastUtils::Current();
+    if (toast == nullptr || toast == _lastToast.lock().get()) return;
+    _lastToast = toast->Ref();
+    Node* first = toast->Child(0);
+    _toasts.push_back(first != nullptr && first->GetText() != nullptr ? first->GetText()->GetText() : "");
+}
+
+std::vector<std::string> HeadlessHost::TakeToasts() {
+    std::vector<std::string> out;
+    out.swap(_toasts);
+    return out;
+}
+
+std::vector<std::string> HeadlessHost::TakeSounds() {
+    std::vector<std::string> names;
+    const auto& clips = MainScene::SoundClips();
+    for (const auto& e : _audio.TakeNew()) {
+        if (e.stop) continue;
+        auto it = std::find(clips.begin(), clips.end(), e.clip);
+        if (it != clips.end()) {
+            names.emplace_back(kSoundEffectNames[it - clips.begin()]);
+        } else {
+            names.push_back(e.loop ? "BGM" : e.clip);
+        }
+    }
+    return names;
+}
+
+Node* HeadlessHost::FindWidget(const std::string& name) {
+    if (!_world) return nullptr;
+    if (name.rfind("slot:", 0) == 0) {
+        auto* board = _world->Find<SyntheticArea>();
+        std::string digits = name.substr(5);
+        if (board == nullptr || digits.empty() || digits.size() > 2 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return nullptr;
+        }
+        size_t i = std::stoul(digits);
+        return i < board->Slots().size() ? board->Slots()[i] : nullptr;
+    }
+    size_t dot = name.find('.');
+    if (dot == std::string::npos) return nullptr;
+    std::string type = name.substr(0, dot);
+    std::string field = name.substr(dot + 1);
+    for (Behaviour* b : _world->GetEngine().GetScene().AllBehaviours()) {
+        if (b->TypeName() != type) continue;
+        for (const auto& binding : b->Bindings()) {
+            if (binding.field == field) return binding.node;
+        }
+    }
+    return nullptr;
+}
+
+bool HeadlessHost::Visible(const Node& node) const {
+    if (node.Destroyed() || !node.ActiveInHierarchy()) return false;
+    Vec2 screen = _world->GetEngine().ScreenSize();
+    Rect bounds = node.WorldBounds();
+    Rect view{0, 0, screen.x, screen.y};
+    if (bounds.w <= 0 || bounds.h <= 0) return view.Contains(node.Position().xy());
+    return bounds.Overlaps(view);
+}
+
+Vec2 HeadlessHost::Center(const Node& node) { return node.WorldBounds().Center(); }
+
+void HeadlessHost::Press(Vec2 p) {
+    _world->GetEngine().GetInput().QueuePress(p);
+    Frame();
+}
+
+void HeadlessHost::Move(Vec2 p) {
+    _world->GetEngine().GetInput().QueueMove(p);
+    Frame();
+}
+
+void HeadlessHost::Release(Vec2 p) {
+    _world->GetEngine().GetInput().QueueRelease(p);
+    Frame();
+}
+
+void HeadlessHost::Tap(const Node& widget) {
+    Vec2 c = Center(widget);
+    Press(c);
+    Release(c);
+}
+
+void HeadlessHost::Drag(Vec2 from, Vec2 to) {
+    Press(from);
+    for (int i = 1; i <= 10; ++i) {
+        float t = static_cast<float>(i) / 10.0f;
+        Move(from + (to - from) * t);
+    }
+    Release(to);
+}
+
+Json HeadlessHost::Dump() {
+    Engine& engine = _world->GetEngine();
+    CommonData& data = CommonData::GetInstance();
+    Json out = Json::object();
+    out["frame"] = engine.FrameCount();
+    out["time"] = _clock.Time();
+    out["wall_ms"] = _clock.WallMs();
+    Json board = Json::array();
+    for (const auto& [i, item] : data.GameItems()) board.push_back(item.Level);
+    out["board"] = board;
+    out["coins"] = data.PeekCoin();
+    const auto& ui = data.GetCurrentUI();
+    out["current_ui"] = ui ? Json(*ui) : Json(nullptr);
+    Json prefs = Json::object();
+    for (const auto& [key, value] : _store->Entries()) {
+        if (const auto* i = std::get_if<int32_t>(&value)) {
+            prefs[key] = *i;
+        } else {
+            prefs[key] = std::get<std::string>(value);
+        }
+    }
+    out["prefs"] = prefs;
+    out["toasts"] = TakeToasts();
+    out["sounds"] = TakeSounds();
+    out["log"] = _log.TakeNew();
+    Json widgets = Json::object();
+    for (Behaviour* b : engine.GetScene().AllBehaviours()) {
+        for (const auto& binding : b->Bindings()) {
+            std::string key = std::string(b->TypeName()) + "." + binding.field;
+            if (widgets.contains(key)) continue;
+            Json w = Json::object();
+            w["visible"] = Visible(*binding.node);
+            if (const Text* text = binding.node->GetText()) w["text"] = text->GetText();
+            widgets[key] = w;
+        }
+    }
+    out["widgets"] = widgets;
+    return out;
+}
+
+}  // namespace pomora
