@@ -1,0 +1,14 @@
+#pragma once
+
+namespace pomora {
+
+class Random;
+
+// The game's shared generator, the one installed in GameServices; draw with
+// Next(min, max), uniform in [min, max).
+class RandomUtils {
+  public:
+    static ::pomora::Random& Random();
+};
+
+}  // namespace pomora
