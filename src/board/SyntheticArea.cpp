@@ -9,6 +9,7 @@
 #include "platform/Resources.h"
 #include "sdk/SdkClient.h"
 #include "state/CommonData.h"
+#include "state/GameServices.h"
 #include "state/UnitSizeUtils.h"
 
 namespace pomora {

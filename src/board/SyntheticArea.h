@@ -17,6 +17,7 @@
 
 #include "board/SyntheticItem.h"
 #include "platform/Behaviour.h"
+#include "platform/Node.h"
 
 namespace pomora {
 

@@ -68,8 +68,10 @@ GameTables GameTables::Load(Resources& resources) {
                 throw std::invalid_argument(std::string("\"") + key + "\" is missing or not a text");
             }
         }
-        if (!v.contains("amount")) throw std::invalid_argument("\"amount\" is missing");
-        int64_t amount = Integer(v.at("amount"));
+        if (!v.contains("amount") || !v.at("amount").is_number_integer()) {
+            throw std::invalid_argument("\"amount\" is missing or not an integer");
+        }
+        int64_t amount = v.at("amount").get<int64_t>();
         if (amount < INT32_MIN || amount > INT32_MAX) throw std::invalid_argument("\"amount\" is out of range");
         t.itemInfos[level] =
             ItemInfo{v.at("name").get<std::string>(), v.at("texture").get<std::string>(), static_cast<int32_t>(amount)};
