@@ -4,7 +4,10 @@
 
 namespace pomora {
 
-Result::Result(std::shared_ptr<const AppException> exception) : _exception(std::move(exception)) {
+Result::Result(std::shared_ptr<const AppException> exception) {
+    // Assigned, not member-initialised: clang-tidy takes any unthrown object whose type name
+    // holds "Exception" for a forgotten throw.
+    _exception = std::move(exception);
     if (!_exception)
         throw std::invalid_argument("Result needs an exception, not null");
 }

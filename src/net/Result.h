@@ -29,11 +29,10 @@ class Result {
   public:
     // A success. Text of any kind (literal, view, string) is held as std::string so that
     // DataString() reads it whatever the caller passed.
-    template <class T>
-    requires(!detail::ResultFailure<T>) explicit Result(T&& data) {
-        if constexpr (std::is_same_v<std::decay_t<T>, std::string>) {
-            _data = std::forward<T>(data);
-        } else if constexpr (std::is_convertible_v<T, std::string_view>) {
+    template <class T, std::enable_if_t<!detail::ResultFailure<T>, int> = 0>
+    explicit Result(T&& data) {
+        if constexpr (std::is_convertible_v<T, std::string_view> &&
+                      !std::is_same_v<std::decay_t<T>, std::string>) {
             _data = std::string(std::string_view(data));
         } else {
             _data = std::forward<T>(data);

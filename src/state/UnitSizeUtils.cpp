@@ -16,7 +16,7 @@ struct Quotient {
     uint64_t whole = 0;
     std::string digits;
     int restVsHalf = 0;  // -1 below, 0 exactly half, +1 above
-    bool lastEven() const {
+    bool LastEven() const {
         return digits.empty() ? whole % 2 == 0 : (digits.back() - '0') % 2 == 0;
     }
 };
@@ -57,7 +57,7 @@ void RoundUp(Quotient& q) {
 }
 
 Quotient RoundTiesToEven(Quotient q) {
-    if (q.restVsHalf > 0 || (q.restVsHalf == 0 && !q.lastEven()))
+    if (q.restVsHalf > 0 || (q.restVsHalf == 0 && !q.LastEven()))
         RoundUp(q);
     return q;
 }

@@ -40,9 +40,11 @@ TEST(Result, AnyKindOfTextIsReadAsAString) {
 }
 
 TEST(Result, RefusesToBeNeitherDataNorFailure) {
-    EXPECT_THROW(Result(std::shared_ptr<const AppException>()), std::invalid_argument);
-    EXPECT_THROW(Result(nullptr), std::invalid_argument);
-    EXPECT_THROW(Result(std::any()), std::invalid_argument);
+    const ErrorInfo::Shared none;
+    const std::any empty;
+    EXPECT_THROW(Result{none}, std::invalid_argument);
+    EXPECT_THROW(Result{nullptr}, std::invalid_argument);
+    EXPECT_THROW(Result{empty}, std::invalid_argument);
 }
 
 TEST(Result, SharedFailuresAreHandedOutAsTheSameRecord) {
