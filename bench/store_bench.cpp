@@ -38,7 +38,7 @@ std::map<std::string, std::vector<double>>& SamplesByName() {
 }
 
 class TempFolder {
-  public:
+public:
     TempFolder() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "pomora-bench-XXXXXX").string();
@@ -56,7 +56,7 @@ class TempFolder {
 
     std::filesystem::path operator/(const std::string& name) const { return _path / name; }
 
-  private:
+private:
     std::filesystem::path _path;
 };
 

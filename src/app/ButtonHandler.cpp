@@ -9,6 +9,8 @@ bool ButtonHandler::OnPointerDown(const PointerEvent& /*e*/) {
     return true;
 }
 
-void ButtonHandler::OnPointerUp(const PointerEvent& /*e*/) { GetNode().SetLocalScale({1, 1, 1}); }
+void ButtonHandler::OnPointerUp(const PointerEvent& /*e*/) {
+    GetNode().SetLocalScale({1, 1, 1});
+}
 
 }  // namespace pomora

@@ -17,7 +17,8 @@ void DialogException::OnFirstActivate() {
     gmButtonRetry->AddListener([this] { Close(_retry); });
 }
 
-void DialogException::Show(const std::string& content, std::function<void()> retry, std::function<void()> exit) {
+void DialogException::Show(const std::string& content, std::function<void()> retry,
+                           std::function<void()> exit) {
     Node& node = GetNode();
     if (!node.ActiveSelf()) node.SetActive(true);
     gmTextContent->SetText(content);

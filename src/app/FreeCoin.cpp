@@ -35,7 +35,9 @@ void FreeCoin::Hide() {
     if (GetNode().ActiveSelf()) GetNode().SetActive(false);
 }
 
-bool FreeCoin::IsShowing() const { return GetNode().ActiveSelf(); }
+bool FreeCoin::IsShowing() const {
+    return GetNode().ActiveSelf();
+}
 
 void FreeCoin::Refresh() {
     CommonData& data = CommonData::GetInstance();
@@ -51,7 +53,8 @@ void FreeCoin::OnClose(const std::string& adInfo) {
     int32_t b = data.GetBuyTimes();
     GameServices::GetLog().Write("当前购买次数:" + std::to_string(b));
     int64_t reward = 0;
-    for (int32_t i = 0; i < 12; ++i) reward += PriceUtils::GetPrice(b + i);
+    for (int32_t i = 0; i < 12; ++i)
+        reward += PriceUtils::GetPrice(b + i);
     Json info;
     try {
         info = Json::parse(adInfo);
@@ -60,13 +63,14 @@ void FreeCoin::OnClose(const std::string& adInfo) {
         return;
     }
     std::optional<std::string> income;
-    if (info.is_object() && info.contains("CurrentIncome") && info.at("CurrentIncome").is_string()) {
+    if (info.is_object() && info.contains("CurrentIncome") &&
+        info.at("CurrentIncome").is_string()) {
         income = info.at("CurrentIncome").get<std::string>();
     }
     data.SetCoin(data.GetCoin() + reward);
     // The reward popup joins with the reward dialogs.
-    GameServices::GetLog().Write("DialogReward2 not available yet (+" + std::to_string(reward) + " coins, " +
-                                 income.value_or("") + " ingots)");
+    GameServices::GetLog().Write("DialogReward2 not available yet (+" + std::to_string(reward) +
+                                 " coins, " + income.value_or("") + " ingots)");
 }
 
 }  // namespace pomora

@@ -23,14 +23,18 @@ void ResetProcessWideValues() {
 
 }  // namespace
 
-GameWorld::GameWorld(const PlatformParts& parts, GameSettings settings) : _parts(parts), _settings(std::move(settings)) {
+GameWorld::GameWorld(const PlatformParts& parts, GameSettings settings)
+    : _parts(parts), _settings(std::move(settings)) {
     if (GameServices::Installed()) throw std::logic_error("only one game world at a time");
-    if (!parts.clock || !parts.store || !parts.resources || !parts.log || !parts.random || !parts.audio) {
+    if (!parts.clock || !parts.store || !parts.resources || !parts.log || !parts.random ||
+        !parts.audio) {
         throw std::invalid_argument("a game world needs every platform part");
     }
     ResetProcessWideValues();
-    GameServices::Install({parts.clock, parts.store, parts.resources, parts.log, parts.random, &_settings});
-    _engine = std::make_unique<Engine>(EngineServices{parts.clock, parts.resources, parts.log, parts.random, parts.audio});
+    GameServices::Install(
+        {parts.clock, parts.store, parts.resources, parts.log, parts.random, &_settings});
+    _engine = std::make_unique<Engine>(
+        EngineServices{parts.clock, parts.resources, parts.log, parts.random, parts.audio});
     RegisterGameControllers(_engine->GetScene().Registry());
 }
 

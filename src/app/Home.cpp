@@ -16,9 +16,13 @@ namespace pomora {
 
 namespace {
 
-CommonData& Data() { return CommonData::GetInstance(); }
+CommonData& Data() {
+    return CommonData::GetInstance();
+}
 
-void Click() { MainScene::PlaySound(SoundEffects::CLICK); }
+void Click() {
+    MainScene::PlaySound(SoundEffects::CLICK);
+}
 
 }  // namespace
 
@@ -55,10 +59,13 @@ void Home::Bind(Binder& b) {
     b.Bind("gmGuide3", gmGuide3);
     b.BindController("scriptSyntheticArea", scriptSyntheticArea);
     b.BindController("ScriptFreeCoin", ScriptFreeCoin);
-    if (gmRecycleTime->FindTextInSubtree() == nullptr) b.Fail("gmRecycleTime", "needs a text label inside");
+    if (gmRecycleTime->FindTextInSubtree() == nullptr)
+        b.Fail("gmRecycleTime", "needs a text label inside");
 }
 
-void Home::NotYet(const std::string& page) { GameServices::GetLog().Write(page + " not available yet"); }
+void Home::NotYet(const std::string& page) {
+    GameServices::GetLog().Write(page + " not available yet");
+}
 
 void Home::Show() {
     Node& node = GetNode();
@@ -91,9 +98,12 @@ void Home::InitEvent() {
         if (Data().GetAutomaticSynthesisTime() > 0) return;
         NotYet("DialogAutomaticSynthesis");
     });
-    for (auto [button, page] : {std::pair{gmButtonLottery, "DialogTurntable"}, {gmButtonIllustrate, "DialogIllustrate"},
-                                {gmButtonSignin, "DialogSignin"}, {gmButtonPokedex, "DialogPokedex"},
-                                {gmButtonAllTransfer, "MyFruit"}, {gmButtonRedEnvelopeTransfer, "Transfer"}}) {
+    for (auto [button, page] : {std::pair{gmButtonLottery, "DialogTurntable"},
+                                {gmButtonIllustrate, "DialogIllustrate"},
+                                {gmButtonSignin, "DialogSignin"},
+                                {gmButtonPokedex, "DialogPokedex"},
+                                {gmButtonAllTransfer, "MyFruit"},
+                                {gmButtonRedEnvelopeTransfer, "Transfer"}}) {
         std::string name = page;
         button->AddListener([name] {
             Click();
@@ -171,7 +181,8 @@ void Home::RefreshMyInfo() {
     gmTextGenCoin->SetText(UnitSizeUtils::GetUnit(perSecond) + "/秒");
     gmTextAllTransferValue->SetText(std::to_string(getTotalAmount()) + "元");
     int32_t videos = data.GetCurrentDayRewardedVideoTimes();
-    gmTextSignProgress->SetText(videos >= 10 ? std::string("已打卡") : std::to_string(videos) + "/10 ");
+    gmTextSignProgress->SetText(videos >= 10 ? std::string("已打卡")
+                                             : std::to_string(videos) + "/10 ");
 }
 
 int32_t Home::getTotalAmount() {
@@ -192,7 +203,8 @@ void Home::RefreshBuyInfo() {
     int32_t level = BuyUtils::GetItemLevel(data.GetCurrentLevel());
     gmTextBuyCoin->SetText(UnitSizeUtils::GetUnit(price));
     gmTextBuyLevel->SetText("LV." + std::to_string(level));
-    if (level != 0) gmImageBuyImage->SetPicture(std::string(Config::ItemPath) + std::to_string(level));
+    if (level != 0)
+        gmImageBuyImage->SetPicture(std::string(Config::ItemPath) + std::to_string(level));
 }
 
 void Home::RefreshFreeCoin() {
@@ -225,9 +237,13 @@ void Home::AutomaticSynthesisCheck() {
     data.SetAutomaticSynthesisTime(t - 1);
 }
 
-void Home::ShowRedEnvelopeBubbles1() { gmButtonRedEnvelopeBubbles1->GetNode().SetActive(true); }
+void Home::ShowRedEnvelopeBubbles1() {
+    gmButtonRedEnvelopeBubbles1->GetNode().SetActive(true);
+}
 
-void Home::ShowRedEnvelopeBubbles2() { gmButtonRedEnvelopeBubbles2->GetNode().SetActive(true); }
+void Home::ShowRedEnvelopeBubbles2() {
+    gmButtonRedEnvelopeBubbles2->GetNode().SetActive(true);
+}
 
 // The wandering visitors join with their own screens.
 void Home::PlayTreasureChest() {}
@@ -268,9 +284,13 @@ void Home::BuyItem() {
 
 // ----- recycling
 
-void Home::ShowRecycle() { gmRecycel->SetActive(true); }
+void Home::ShowRecycle() {
+    gmRecycel->SetActive(true);
+}
 
-void Home::ReleaseRecycle() { gmRecycel->SetActive(false); }
+void Home::ReleaseRecycle() {
+    gmRecycel->SetActive(false);
+}
 
 void Home::CheckRecycle(Vec2 touchPosition, int32_t position) {
     if (!gmRecycel->RectContainsScreenPoint(touchPosition)) return;
@@ -285,7 +305,8 @@ void Home::CheckRecycle(Vec2 touchPosition, int32_t position) {
         CommonData& data = Data();
         auto price = data.recyclingPrice().find(item.Level);
         if (price == data.recyclingPrice().end()) {
-            throw std::out_of_range("Config/RecyclingPrice has no level " + std::to_string(item.Level));
+            throw std::out_of_range("Config/RecyclingPrice has no level " +
+                                    std::to_string(item.Level));
         }
         data.SetCoin(price->second + data.GetCoin());
         item.Level = SyntheticItem::Empty;
@@ -311,7 +332,8 @@ void Home::CheckWelcomeBackReward() {
         int64_t offline = (perSecond * seconds / 100) * 30;
         int64_t cap = 8 * PriceUtils::GetPrice(data.GetBuyTimes());
         int64_t reward = offline >= 0 && offline <= cap ? offline : cap;
-        NotYet("DialogWelcomeBack (" + std::to_string(seconds) + " s away, " + std::to_string(reward) + " coins)");
+        NotYet("DialogWelcomeBack (" + std::to_string(seconds) + " s away, " +
+               std::to_string(reward) + " coins)");
     }
     StartRoutine(OnLine());
 }

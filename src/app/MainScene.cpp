@@ -29,7 +29,9 @@ ShellState& Shell() {
     return state;
 }
 
-bool ShellAlive() { return !Shell().shell.expired(); }
+bool ShellAlive() {
+    return !Shell().shell.expired();
+}
 
 }  // namespace
 
@@ -38,9 +40,12 @@ void MainScene::Bind(Binder& binder) {
     binder.Bind("gmUILoading", gmUILoading);
     binder.Bind("gmUIHome", gmUIHome);
     // Pages that later screens of the game bring.
-    for (auto [field, node] : {std::pair{"gmUILogin", &gmUILogin}, {"gmUIMyFruit", &gmUIMyFruit},
-                               {"gmUITransfer", &gmUITransfer}, {"gmTransferRecord", &gmTransferRecord},
-                               {"gmSettings", &gmSettings}, {"gmLogOut", &gmLogOut}}) {
+    for (auto [field, node] : {std::pair{"gmUILogin", &gmUILogin},
+                               {"gmUIMyFruit", &gmUIMyFruit},
+                               {"gmUITransfer", &gmUITransfer},
+                               {"gmTransferRecord", &gmTransferRecord},
+                               {"gmSettings", &gmSettings},
+                               {"gmLogOut", &gmLogOut}}) {
         binder.BindOptional(field, *node);
     }
     binder.BindController("scriptLoading", scriptLoading);
@@ -59,7 +64,8 @@ void MainScene::OnFirstActivate() {
     s.toastParent = gmCanvas->Ref();
     s.show = GetNode().Position();
     s.hide = {s.show.x * -10, s.show.y, s.show.z};
-    for (const auto& clip : gmSoundEffects) s.clips.push_back(clip);
+    for (const auto& clip : gmSoundEffects)
+        s.clips.push_back(clip);
     s.shell = GetNode().Ref();
     s.bgm = GetNode().AudioSources()[0].get();
     s.sound = GetNode().AudioSources()[1].get();
@@ -81,12 +87,20 @@ void MainScene::OnFirstActivate() {
     scriptLoading->Show([home] { home->Show(); });
 }
 
-Vec3 MainScene::Vector3Show() { return Shell().show; }
-Vec3 MainScene::Vector3Hide() { return Shell().hide; }
+Vec3 MainScene::Vector3Show() {
+    return Shell().show;
+}
+Vec3 MainScene::Vector3Hide() {
+    return Shell().hide;
+}
 
-void MainScene::ShowUI(Node& ui) { ui.SetPosition(Shell().show); }
+void MainScene::ShowUI(Node& ui) {
+    ui.SetPosition(Shell().show);
+}
 
-void MainScene::HideUI(Node& ui) { ui.SetPosition(Shell().hide); }
+void MainScene::HideUI(Node& ui) {
+    ui.SetPosition(Shell().hide);
+}
 
 void MainScene::PlaySound(SoundEffects soundEffects) {
     ShellState& s = Shell();
@@ -115,8 +129,12 @@ void MainScene::ShowToastReward(const std::string& text) {
     if (auto parent = Shell().toastParent.lock()) ToastUtils::ShowReward(text, *parent);
 }
 
-const std::vector<std::string>& MainScene::SoundClips() { return Shell().clips; }
+const std::vector<std::string>& MainScene::SoundClips() {
+    return Shell().clips;
+}
 
-void MainScene::ResetStatics() { Shell() = ShellState{}; }
+void MainScene::ResetStatics() {
+    Shell() = ShellState{};
+}
 
 }  // namespace pomora

@@ -6,7 +6,9 @@ namespace pomora {
 
 NodeRef ToastUtils::myToast;
 
-void ToastUtils::Show(const std::string& text, Node& parent) { Make("Prefab/Toast", 2.0f, text, parent); }
+void ToastUtils::Show(const std::string& text, Node& parent) {
+    Make("Prefab/Toast", 2.0f, text, parent);
+}
 
 void ToastUtils::ShowReward(const std::string& text, Node& parent) {
     Make("Prefab/ToastReward", 1.0f, text, parent);
@@ -17,9 +19,12 @@ Node* ToastUtils::Current() {
     return toast && !toast->Destroyed() ? toast.get() : nullptr;
 }
 
-void ToastUtils::Reset() { myToast.reset(); }
+void ToastUtils::Reset() {
+    myToast.reset();
+}
 
-void ToastUtils::Make(const char* templatePath, float lifetime, const std::string& text, Node& parent) {
+void ToastUtils::Make(const char* templatePath, float lifetime, const std::string& text,
+                      Node& parent) {
     Scene& scene = parent.GetScene();
     const Node& prefab = scene.LoadTemplate(templatePath);
     if (Current() != nullptr) return;

@@ -20,7 +20,8 @@ public:
     static void Reset();
 
 private:
-    static void Make(const char* templatePath, float lifetime, const std::string& text, Node& parent);
+    static void Make(const char* templatePath, float lifetime, const std::string& text,
+                     Node& parent);
     static NodeRef myToast;
 };
 

@@ -18,7 +18,8 @@ HeadlessHost::HeadlessHost(HeadlessOptions options)
       _resources(_options.assets),
       _random(_options.seed) {
     if (_options.dataDir) {
-        _store = std::make_unique<PreferenceStore>(OpenSqlitePreferences((*_options.dataDir / "prefs.sqlite3").string()));
+        _store = std::make_unique<PreferenceStore>(
+            OpenSqlitePreferences((*_options.dataDir / "prefs.sqlite3").string()));
     } else {
         _store = std::make_unique<PreferenceStore>();
     }
@@ -43,8 +44,8 @@ HeadlessHost::~HeadlessHost() {
 void HeadlessHost::Start() {
     GameSettings settings = _options.settings;
     settings.mode = _options.mode;
-    _world = std::make_unique<GameWorld>(PlatformParts{&_clock, _store.get(), &_resources, &_log, &_random, &_audio},
-                                         settings);
+    _world = std::make_unique<GameWorld>(
+        PlatformParts{&_clock, _store.get(), &_resources, &_log, &_random, &_audio}, settings);
     _world->Start();
     WatchToasts();
 }
@@ -55,12 +56,14 @@ void HeadlessHost::Frame() {
 }
 
 void HeadlessHost::Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
+    for (int i = 0; i < n; ++i)
+        Frame();
 }
 
 void HeadlessHost::Advance(double seconds) {
     int64_t target = _step.Elapsed() + static_cast<int64_t>(seconds * 1e6 + 0.5);
-    while (_step.Elapsed() < target) Frame();
+    while (_step.Elapsed() < target)
+        Frame();
 }
 
 void HeadlessHost::WatchToasts() {
@@ -68,7 +71,8 @@ void HeadlessHost::WatchToasts() {
     if (toast == nullptr || toast == _lastToast.lock().get()) return;
     _lastToast = toast->Ref();
     Node* first = toast->Child(0);
-    _toasts.push_back(first != nullptr && first->GetText() != nullptr ? first->GetText()->GetText() : "");
+    _toasts.push_back(first != nullptr && first->GetText() != nullptr ? first->GetText()->GetText()
+                                                                      : "");
 }
 
 std::vector<std::string> HeadlessHost::TakeToasts() {
@@ -98,7 +102,8 @@ Node* HeadlessHost::FindWidget(const std::string& name) {
         auto* board = _world->Find<SyntheticArea>();
         std::string digits = name.substr(5);
         if (board == nullptr || digits.empty() || digits.size() > 2 ||
-            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            !std::all_of(digits.begin(), digits.end(),
+                         [](char c) { return c >= '0' && c <= '9'; })) {
             return nullptr;
         }
         size_t i = std::stoul(digits);
@@ -126,7 +131,9 @@ bool HeadlessHost::Visible(const Node& node) const {
     return bounds.Overlaps(view);
 }
 
-Vec2 HeadlessHost::Center(const Node& node) { return node.WorldBounds().Center(); }
+Vec2 HeadlessHost::Center(const Node& node) {
+    return node.WorldBounds().Center();
+}
 
 void HeadlessHost::Press(Vec2 p) {
     _world->GetEngine().GetInput().QueuePress(p);
@@ -166,7 +173,8 @@ Json HeadlessHost::Dump() {
     out["time"] = _clock.Time();
     out["wall_ms"] = _clock.WallMs();
     Json board = Json::array();
-    for (const auto& [i, item] : data.GameItems()) board.push_back(item.Level);
+    for (const auto& [i, item] : data.GameItems())
+        board.push_back(item.Level);
     out["board"] = board;
     out["coins"] = data.PeekCoin();
     const auto& ui = data.GetCurrentUI();

@@ -15,7 +15,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: pomora --headless [--data-dir DIR] --script FILE|- [--mode editor|device] [--seed N]\n"
-    "                         [--start-wall-ms N] [--utc-offset +08:00] [--prefs FILE.json] [--assets DIR]\n";
+    "                         [--start-wall-ms N] [--utc-offset +08:00] [--prefs FILE.json] "
+    "[--assets DIR]\n";
 
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
@@ -23,7 +24,8 @@ bool ParseNumber(const std::string& text, T& out) {
     return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
-bool LoadPrefs(const std::string& file, std::map<std::string, PreferenceValue>& prefs, std::string& error) {
+bool LoadPrefs(const std::string& file, std::map<std::string, PreferenceValue>& prefs,
+               std::string& error) {
     std::ifstream in(file);
     if (!in) {
         error = "cannot read " + file;
@@ -41,7 +43,8 @@ bool LoadPrefs(const std::string& file, std::map<std::string, PreferenceValue>& 
         return false;
     }
     for (const auto& [key, value] : json.items()) {
-        if (value.is_number_integer() && value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX) {
+        if (value.is_number_integer() && value.get<int64_t>() >= INT32_MIN &&
+            value.get<int64_t>() <= INT32_MAX) {
             prefs[key] = value.get<int32_t>();
         } else if (value.is_string()) {
             prefs[key] = value.get<std::string>();
@@ -58,14 +61,15 @@ bool LoadPrefs(const std::string& file, std::map<std::string, PreferenceValue>& 
 bool ParseUtcOffset(const std::string& text, int32_t& minutes) {
     if (text.size() != 6 || (text[0] != '+' && text[0] != '-') || text[3] != ':') return false;
     int hours = 0, mins = 0;
-    if (!ParseNumber(text.substr(1, 2), hours) || !ParseNumber(text.substr(4, 2), mins)) return false;
+    if (!ParseNumber(text.substr(1, 2), hours) || !ParseNumber(text.substr(4, 2), mins))
+        return false;
     if (hours > 14 || mins > 59) return false;
     minutes = (hours * 60 + mins) * (text[0] == '-' ? -1 : 1);
     return true;
 }
 
-int RunHeadless(const std::vector<std::string>& args, std::istream& stdinStream, std::ostream& out, std::ostream& err,
-                const std::string& defaultAssets,
+int RunHeadless(const std::vector<std::string>& args, std::istream& stdinStream, std::ostream& out,
+                std::ostream& err, const std::string& defaultAssets,
                 const std::function<ScriptRunner::ScreenshotFn(HeadlessHost&)>& screenshots) {
     HeadlessOptions options;
     options.assets = defaultAssets;
@@ -75,14 +79,17 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& stdinStream,
     std::string script;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
-        auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+        auto value = [&]() -> const std::string* {
+            return i + 1 < args.size() ? &args[++i] : nullptr;
+        };
         const std::string* v = nullptr;
         auto bad = [&](const std::string& why) {
             err << "pomora --headless: " << why << "\n" << kUsage;
             return 1;
         };
         if (flag == "--data-dir" || flag == "--script" || flag == "--mode" || flag == "--seed" ||
-            flag == "--start-wall-ms" || flag == "--utc-offset" || flag == "--prefs" || flag == "--assets") {
+            flag == "--start-wall-ms" || flag == "--utc-offset" || flag == "--prefs" ||
+            flag == "--assets") {
             v = value();
             if (v == nullptr) return bad(flag + " needs a value");
         }
@@ -91,15 +98,20 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& stdinStream,
         } else if (flag == "--script") {
             script = *v;
         } else if (flag == "--mode") {
-            if (*v == "editor") options.mode = RunMode::Editor;
-            else if (*v == "device") options.mode = RunMode::Device;
-            else return bad("--mode is editor or device");
+            if (*v == "editor")
+                options.mode = RunMode::Editor;
+            else if (*v == "device")
+                options.mode = RunMode::Device;
+            else
+                return bad("--mode is editor or device");
         } else if (flag == "--seed") {
             if (!ParseNumber(*v, options.seed)) return bad("--seed needs a whole number");
         } else if (flag == "--start-wall-ms") {
-            if (!ParseNumber(*v, options.startWallMs)) return bad("--start-wall-ms needs a whole number");
+            if (!ParseNumber(*v, options.startWallMs))
+                return bad("--start-wall-ms needs a whole number");
         } else if (flag == "--utc-offset") {
-            if (!ParseUtcOffset(*v, options.utcOffsetMinutes)) return bad("--utc-offset looks like +08:00");
+            if (!ParseUtcOffset(*v, options.utcOffsetMinutes))
+                return bad("--utc-offset looks like +08:00");
         } else if (flag == "--prefs") {
             std::string error;
             if (!LoadPrefs(*v, options.prefs, error)) return bad(error);

@@ -14,8 +14,8 @@ class HeadlessHost;
 // `pomora --headless ...`: parses the flags after "--headless", runs the script and returns
 // the exit status (0 done, 1 bad flags or a game that cannot start, 2 a script error).
 // `screenshots` makes the screenshot op for a host when the build has a renderer.
-int RunHeadless(const std::vector<std::string>& args, std::istream& stdinStream, std::ostream& out, std::ostream& err,
-                const std::string& defaultAssets,
+int RunHeadless(const std::vector<std::string>& args, std::istream& stdinStream, std::ostream& out,
+                std::ostream& err, const std::string& defaultAssets,
                 const std::function<ScriptRunner::ScreenshotFn(HeadlessHost&)>& screenshots = {});
 
 // "+08:00" or "-05:30" to minutes; false when it does not parse.

@@ -15,9 +15,10 @@ namespace {
 
 // One op's members besides "op".
 const std::map<std::string, std::set<std::string>, std::less<>> kOps = {
-    {"advance", {"seconds"}}, {"frames", {"n"}},      {"tap", {"widget"}},      {"press", {"x", "y"}},
-    {"move", {"x", "y"}},     {"release", {"x", "y"}}, {"drag", {"from", "to"}}, {"set_wall_ms", {"value"}},
-    {"dump", {}},             {"screenshot", {"file"}},
+    {"advance", {"seconds"}}, {"frames", {"n"}},          {"tap", {"widget"}},
+    {"press", {"x", "y"}},    {"move", {"x", "y"}},       {"release", {"x", "y"}},
+    {"drag", {"from", "to"}}, {"set_wall_ms", {"value"}}, {"dump", {}},
+    {"screenshot", {"file"}},
 };
 
 // The longest stretch of virtual time one op may ask for: a year.
@@ -47,7 +48,8 @@ bool ScriptRunner::RunLine(std::string_view line) {
     } catch (const Json::exception& e) {
         return Fail(std::string("malformed line: ") + e.what());
     }
-    if (!op.is_object() || !op.contains("op") || !op["op"].is_string()) return Fail("a line needs {\"op\": ...}");
+    if (!op.is_object() || !op.contains("op") || !op["op"].is_string())
+        return Fail("a line needs {\"op\": ...}");
     const std::string name = op["op"].get<std::string>();
     auto spec = kOps.find(name);
     if (spec == kOps.end()) return Fail("unknown op: " + name);
@@ -69,17 +71,20 @@ bool ScriptRunner::RunLine(std::string_view line) {
         Node* node = _host.FindWidget(target);
         if (node == nullptr) return false;
         // A drag picks a slot's fruit up by its picture.
-        if (from && target.rfind("slot:", 0) == 0 && node->Child(1) != nullptr) node = node->Child(1);
+        if (from && target.rfind("slot:", 0) == 0 && node->Child(1) != nullptr)
+            node = node->Child(1);
         out = HeadlessHost::Center(*node);
         return true;
     };
 
     if (name == "advance") {
         double s = 0;
-        if (!number("seconds", s) || s < 0 || s > kMaxSeconds) return Fail("advance needs 0 <= seconds <= a year");
+        if (!number("seconds", s) || s < 0 || s > kMaxSeconds)
+            return Fail("advance needs 0 <= seconds <= a year");
         _host.Advance(s);
     } else if (name == "frames") {
-        if (!op["n"].is_number_integer() || op["n"].get<int64_t>() < 0 || op["n"].get<int64_t>() > 10'000'000) {
+        if (!op["n"].is_number_integer() || op["n"].get<int64_t>() < 0 ||
+            op["n"].get<int64_t>() > 10'000'000) {
             return Fail("frames needs a whole n >= 0");
         }
         _host.Frames(op["n"].get<int>());
@@ -98,8 +103,10 @@ bool ScriptRunner::RunLine(std::string_view line) {
     } else if (name == "drag") {
         if (!op["from"].is_string() || !op["to"].is_string()) return Fail("drag needs from and to");
         Vec2 from, to;
-        if (!point(op["from"].get<std::string>(), true, from)) return Fail("unknown widget: " + op["from"].get<std::string>());
-        if (!point(op["to"].get<std::string>(), false, to)) return Fail("unknown widget: " + op["to"].get<std::string>());
+        if (!point(op["from"].get<std::string>(), true, from))
+            return Fail("unknown widget: " + op["from"].get<std::string>());
+        if (!point(op["to"].get<std::string>(), false, to))
+            return Fail("unknown widget: " + op["to"].get<std::string>());
         _host.Drag(from, to);
     } else if (name == "set_wall_ms") {
         if (!op["value"].is_number_integer()) return Fail("set_wall_ms needs a whole value");
@@ -109,7 +116,8 @@ bool ScriptRunner::RunLine(std::string_view line) {
     } else if (name == "screenshot") {
         if (!op["file"].is_string()) return Fail("screenshot needs a file");
         if (!_screenshot) return Fail("screenshot needs the renderer, which this build lacks");
-        if (auto error = _screenshot(op["file"].get<std::string>())) return Fail("screenshot failed: " + *error);
+        if (auto error = _screenshot(op["file"].get<std::string>()))
+            return Fail("screenshot failed: " + *error);
     }
     return true;
 }

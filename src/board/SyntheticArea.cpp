@@ -16,11 +16,15 @@ namespace pomora {
 
 namespace {
 
-CommonData& Data() { return CommonData::GetInstance(); }
+CommonData& Data() {
+    return CommonData::GetInstance();
+}
 
 }  // namespace
 
-bool SyntheticArea::DialogInFront() { return Data().GetCurrentUI().has_value(); }
+bool SyntheticArea::DialogInFront() {
+    return Data().GetCurrentUI().has_value();
+}
 
 void SyntheticArea::Bind(Binder& binder) {
     binder.Bind("gmItem", gmItem);
@@ -28,7 +32,8 @@ void SyntheticArea::Bind(Binder& binder) {
     binder.Bind("gmSyntheticItemManual", gmSyntheticItemManual);
     binder.Bind("gmSyntheticItemAutomatic", gmSyntheticItemAutomatic);
     for (Node* copy : {gmSyntheticItemManual, gmSyntheticItemAutomatic}) {
-        if (copy->GetImage() == nullptr) binder.Fail(copy->Name(), "the flying copy of a fruit needs an image");
+        if (copy->GetImage() == nullptr)
+            binder.Fail(copy->Name(), "the flying copy of a fruit needs an image");
     }
     // The slot template: 1 fruit image, 2 level badge with its text, 3 coin text; the
     // widget itself is the drop target and holds "StarAnim".
@@ -40,7 +45,8 @@ void SyntheticArea::Bind(Binder& binder) {
     need(gmItem->Child(2) && gmItem->Child(2)->Child(0) && gmItem->Child(2)->Child(0)->GetText(),
          "child 2 must be the level badge with its text");
     need(gmItem->Child(3) && gmItem->Child(3)->GetText(), "child 3 must be the coin text");
-    need(gmItem->Find("StarAnim") && gmItem->Find("StarAnim")->GetAnimator(), "needs a \"StarAnim\" with states");
+    need(gmItem->Find("StarAnim") && gmItem->Find("StarAnim")->GetAnimator(),
+         "needs a \"StarAnim\" with states");
 }
 
 void SyntheticArea::OnFirstActivate() {
@@ -351,10 +357,13 @@ Routine SyntheticArea::AutomaticSynthesis() {
     startImage.SetActive(false);
     endImage.SetActive(false);
     NodeRef endRef = endImage.Ref();
-    GetEngine().Tweens().Move(*gmSyntheticItemAutomatic, endImage.Position(), 0.3f).OnComplete([this, endRef] {
-        gmSyntheticItemAutomatic->SetActive(false);
-        if (auto target = endRef.lock()) SyntheticDetection(target->Position().xy());
-    });
+    GetEngine()
+        .Tweens()
+        .Move(*gmSyntheticItemAutomatic, endImage.Position(), 0.3f)
+        .OnComplete([this, endRef] {
+            gmSyntheticItemAutomatic->SetActive(false);
+            if (auto target = endRef.lock()) SyntheticDetection(target->Position().xy());
+        });
     co_await Seconds{0.5f};
 }
 

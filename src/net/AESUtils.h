@@ -14,31 +14,31 @@ namespace pomora {
 
 // An odd number of hexadecimal digits (after removing spaces).
 class HexLengthError : public std::invalid_argument {
-  public:
+public:
     using std::invalid_argument::invalid_argument;
 };
 
 // A character that is not a hexadecimal digit.
 class HexFormatError : public std::invalid_argument {
-  public:
+public:
     using std::invalid_argument::invalid_argument;
 };
 
 // Cipher text whose length is not a whole number of blocks, or whose padding is bad under
 // the key.
 class CryptographicError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 
 // A key whose UTF-8 length is not 16, 24 or 32 bytes. The message never holds the key.
 class KeyLengthError : public std::invalid_argument {
-  public:
+public:
     using std::invalid_argument::invalid_argument;
 };
 
 class AESUtils {
-  public:
+public:
     // Plaintext (UTF-8) to lowercase hex cipher text: 32 * (n / 16 + 1) digits for n bytes.
     static std::string Encrypt(std::string_view content, std::string_view key);
     // Hex cipher text (spaces and upper case allowed) back to the plaintext bytes. The key is

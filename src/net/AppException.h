@@ -9,7 +9,7 @@ namespace pomora {
 // A failure with a numeric code and a user-facing Chinese message. It travels inside a
 // Result and is not thrown across callbacks; the shared ones from ErrorInfo are read-only.
 class AppException : public std::exception {
-  public:
+public:
     AppException(int32_t code, std::string message);
 
     int32_t Code() const { return _code; }
@@ -19,7 +19,7 @@ class AppException : public std::exception {
 
     const char* what() const noexcept override { return _message.c_str(); }
 
-  private:
+private:
     int32_t _code;
     std::string _message;
 };

@@ -9,7 +9,7 @@ namespace pomora {
 // The backend client's shared failures. Each accessor hands out the same record every time,
 // created on first use, so a caller may compare pointers to tell the kinds apart.
 class ErrorInfo {
-  public:
+public:
     using Shared = std::shared_ptr<const AppException>;
 
     static const Shared& REQUEST_FAILURE();             // 1001 请求失败

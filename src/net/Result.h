@@ -26,7 +26,7 @@ concept ResultFailure = std::is_base_of_v<AppException, std::decay_t<T>> ||
 // The outcome handed to every backend and bridge callback: data or an exception, never both
 // and never neither. Test Exception() first.
 class Result {
-  public:
+public:
     // A success. Text of any kind (literal, view, string) is held as std::string so that
     // DataString() reads it whatever the caller passed.
     template <class T, std::enable_if_t<!detail::ResultFailure<T>, int> = 0>
@@ -52,13 +52,12 @@ class Result {
     template <class T>
     const T& DataAs() const {
         const T* value = std::any_cast<T>(&_data);
-        if (value == nullptr)
-            throw std::bad_any_cast();
+        if (value == nullptr) throw std::bad_any_cast();
         return *value;
     }
     const std::string& DataString() const { return DataAs<std::string>(); }
 
-  private:
+private:
     void RequireData() const;
 
     std::any _data;

@@ -41,8 +41,7 @@ Bytes Run(std::string_view key, const Bytes& input, bool encrypt, Failure failur
         throw std::length_error("AES input too long");
     }
     std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
-    if (!ctx)
-        throw std::bad_alloc();
+    if (!ctx) throw std::bad_alloc();
 
     const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.data());
     if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, keyBytes, nullptr, encrypt ? 1 : 0) != 1) {

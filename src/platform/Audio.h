@@ -10,7 +10,7 @@
 namespace pomora {
 
 class AudioDevice {
-  public:
+public:
     virtual ~AudioDevice() = default;
     virtual int OpenChannel() = 0;
     virtual void Play(int channel, const std::string& clipPath, bool loop) = 0;
@@ -19,7 +19,7 @@ class AudioDevice {
 
 // Plays nothing and remembers what was asked, for tests and the automation driver.
 class RecordingAudio final : public AudioDevice {
-  public:
+public:
     struct Event {
         int channel = 0;
         std::string clip;  // empty for a stop
@@ -35,7 +35,7 @@ class RecordingAudio final : public AudioDevice {
     // Events since the previous call.
     std::vector<Event> TakeNew();
 
-  private:
+private:
     mutable std::mutex _mutex;
     std::vector<Event> _events;
     size_t _taken = 0;

@@ -34,7 +34,7 @@ struct Binding {
 };
 
 class Behaviour {
-  public:
+public:
     Behaviour() = default;
     virtual ~Behaviour();
     Behaviour(const Behaviour&) = delete;
@@ -81,7 +81,7 @@ class Behaviour {
     const Json& Config() const { return _config; }
     const std::vector<Binding>& Bindings() const { return _bindings; }
 
-  private:
+private:
     friend class Binder;
     friend class Node;
     friend class Scene;

@@ -13,8 +13,7 @@ void Binder::Fail(std::string_view field, const std::string& what) const {
 const Json* Binder::ValueOf(std::string_view field) const {
     const Json& config = _behaviour.Config();
     auto values = config.find("values");
-    if (values == config.end() || !values->is_object())
-        return nullptr;
+    if (values == config.end() || !values->is_object()) return nullptr;
     auto it = values->find(std::string(field));
     return it == values->end() ? nullptr : &*it;
 }
@@ -22,27 +21,21 @@ const Json* Binder::ValueOf(std::string_view field) const {
 Node* Binder::ResolveRef(std::string_view field) {
     const Json& config = _behaviour.Config();
     auto refs = config.find("refs");
-    if (refs == config.end() || !refs->is_object())
-        return nullptr;
+    if (refs == config.end() || !refs->is_object()) return nullptr;
     auto it = refs->find(std::string(field));
-    if (it == refs->end())
-        return nullptr;
-    if (!it->is_string())
-        Fail(field, "refs entry is not a path");
+    if (it == refs->end()) return nullptr;
+    if (!it->is_string()) Fail(field, "refs entry is not a path");
     const std::string path = it->get<std::string>();
     Node* node = !path.empty() && path.front() == '/' ? _scene.Root().Find(path.substr(1))
                                                       : _behaviour.GetNode().Find(path);
-    if (node == nullptr)
-        Fail(field, "no node at '" + path + "'");
+    if (node == nullptr) Fail(field, "no node at '" + path + "'");
     return node;
 }
 
 Node* Binder::ResolveRequired(std::string_view field) {
     Node* node = ResolveRef(field);
-    if (node == nullptr)
-        node = _behaviour.GetNode().FindDescendant(field);
-    if (node == nullptr)
-        Fail(field, "no widget named '" + std::string(field) + "'");
+    if (node == nullptr) node = _behaviour.GetNode().FindDescendant(field);
+    if (node == nullptr) Fail(field, "no widget named '" + std::string(field) + "'");
     return node;
 }
 
@@ -58,33 +51,28 @@ void Binder::Bind(std::string_view field, Node*& out) {
 void Binder::Bind(std::string_view field, Text*& out) {
     Node* node = ResolveRequired(field);
     out = node->GetText();
-    if (out == nullptr)
-        Fail(field, "'" + node->Path() + "' has no text");
+    if (out == nullptr) Fail(field, "'" + node->Path() + "' has no text");
     Record(field, node);
 }
 
 void Binder::Bind(std::string_view field, Image*& out) {
     Node* node = ResolveRequired(field);
     out = node->GetImage();
-    if (out == nullptr)
-        Fail(field, "'" + node->Path() + "' has no image");
+    if (out == nullptr) Fail(field, "'" + node->Path() + "' has no image");
     Record(field, node);
 }
 
 void Binder::Bind(std::string_view field, Button*& out) {
     Node* node = ResolveRequired(field);
     out = node->GetButton();
-    if (out == nullptr)
-        Fail(field, "'" + node->Path() + "' has no button");
+    if (out == nullptr) Fail(field, "'" + node->Path() + "' has no button");
     Record(field, node);
 }
 
 void Binder::BindOptional(std::string_view field, Node*& out) {
     out = ResolveRef(field);
-    if (out == nullptr)
-        out = _behaviour.GetNode().FindDescendant(field);
-    if (out != nullptr)
-        Record(field, out);
+    if (out == nullptr) out = _behaviour.GetNode().FindDescendant(field);
+    if (out != nullptr) Record(field, out);
 }
 
 void Binder::BindList(std::string_view field, std::vector<Node*>& out) {
@@ -94,55 +82,46 @@ void Binder::BindList(std::string_view field, std::vector<Node*>& out) {
     const Json* list = nullptr;
     if (refs != config.end() && refs->is_object()) {
         auto it = refs->find(std::string(field));
-        if (it != refs->end())
-            list = &*it;
+        if (it != refs->end()) list = &*it;
     }
-    if (list == nullptr || !list->is_array())
-        Fail(field, "needs a list of paths in refs");
+    if (list == nullptr || !list->is_array()) Fail(field, "needs a list of paths in refs");
     for (const auto& entry : *list) {
-        if (!entry.is_string())
-            Fail(field, "list entry is not a path");
+        if (!entry.is_string()) Fail(field, "list entry is not a path");
         const std::string path = entry.get<std::string>();
         Node* node = !path.empty() && path.front() == '/' ? _scene.Root().Find(path.substr(1))
                                                           : _behaviour.GetNode().Find(path);
-        if (node == nullptr)
-            Fail(field, "no node at '" + path + "'");
+        if (node == nullptr) Fail(field, "no node at '" + path + "'");
         out.push_back(node);
     }
 }
 
 void Binder::Value(std::string_view field, float& out) {
     if (const Json* v = ValueOf(field)) {
-        if (!v->is_number())
-            Fail(field, "value is not a number");
+        if (!v->is_number()) Fail(field, "value is not a number");
         out = v->get<float>();
     }
 }
 
 void Binder::Value(std::string_view field, int& out) {
     if (const Json* v = ValueOf(field)) {
-        if (!v->is_number_integer())
-            Fail(field, "value is not an integer");
+        if (!v->is_number_integer()) Fail(field, "value is not an integer");
         out = v->get<int>();
     }
 }
 
 void Binder::Value(std::string_view field, std::string& out) {
     if (const Json* v = ValueOf(field)) {
-        if (!v->is_string())
-            Fail(field, "value is not a text");
+        if (!v->is_string()) Fail(field, "value is not a text");
         out = v->get<std::string>();
     }
 }
 
 void Binder::Value(std::string_view field, std::vector<std::string>& out) {
     if (const Json* v = ValueOf(field)) {
-        if (!v->is_array())
-            Fail(field, "value is not a list");
+        if (!v->is_array()) Fail(field, "value is not a list");
         out.clear();
         for (const auto& e : *v) {
-            if (!e.is_string())
-                Fail(field, "list entry is not a text");
+            if (!e.is_string()) Fail(field, "list entry is not a text");
             out.push_back(e.get<std::string>());
         }
     }

@@ -18,7 +18,7 @@
 namespace pomora {
 
 class Binder {
-  public:
+public:
     Binder(Scene& scene, Behaviour& behaviour, std::string sourceFile);
 
     void Bind(std::string_view field, Node*& out);
@@ -55,7 +55,7 @@ class Binder {
 
     [[noreturn]] void Fail(std::string_view field, const std::string& what) const;
 
-  private:
+private:
     Node* ResolveRef(std::string_view field);
     Node* ResolveRequired(std::string_view field);
     void Record(std::string_view field, Node* node);

@@ -15,8 +15,7 @@ CivilDate CivilDateAt(int64_t unixMs, int32_t utcOffsetMinutes) {
 }
 
 void Clock::AdvanceFrame(int64_t dtMicros) {
-    if (dtMicros < 0)
-        dtMicros = 0;
+    if (dtMicros < 0) dtMicros = 0;
     _deltaMicros = dtMicros;
     _timeMicros += dtMicros;
     OnAdvance(dtMicros);
@@ -28,8 +27,7 @@ int64_t RealClock::WallMs() const {
 }
 
 int32_t RealClock::UtcOffsetMinutes() const {
-    if (_offsetOverride)
-        return *_offsetOverride;
+    if (_offsetOverride) return *_offsetOverride;
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

@@ -20,7 +20,7 @@ struct CivilDate {
 CivilDate CivilDateAt(int64_t unixMs, int32_t utcOffsetMinutes);
 
 class Clock {
-  public:
+public:
     virtual ~Clock() = default;
 
     // Seconds since the loop started, advanced by the loop only.
@@ -38,17 +38,17 @@ class Clock {
     virtual int32_t UtcOffsetMinutes() const = 0;
     CivilDate LocalDate() const { return CivilDateAt(WallMs(), UtcOffsetMinutes()); }
 
-  protected:
+protected:
     virtual void OnAdvance(int64_t /*dtMicros*/) {}
 
-  private:
+private:
     int64_t _timeMicros = 0;
     int64_t _deltaMicros = 0;
 };
 
 // For tests and the automation driver: wall time moves with the frames and can be set.
 class VirtualClock final : public Clock {
-  public:
+public:
     explicit VirtualClock(int64_t startWallMs = 0, int32_t utcOffsetMinutes = 0)
         : _wallMicros(startWallMs * 1000), _offsetMinutes(utcOffsetMinutes) {}
 
@@ -57,24 +57,24 @@ class VirtualClock final : public Clock {
     void SetWallMs(int64_t wallMs) { _wallMicros = wallMs * 1000; }
     void SetUtcOffsetMinutes(int32_t minutes) { _offsetMinutes = minutes; }
 
-  protected:
+protected:
     void OnAdvance(int64_t dtMicros) override { _wallMicros += dtMicros; }
 
-  private:
+private:
     int64_t _wallMicros;
     int32_t _offsetMinutes;
 };
 
 // The desktop's clock: the system's wall time and, unless overridden, its time zone.
 class RealClock final : public Clock {
-  public:
+public:
     explicit RealClock(std::optional<int32_t> utcOffsetMinutes = std::nullopt)
         : _offsetOverride(utcOffsetMinutes) {}
 
     int64_t WallMs() const override;
     int32_t UtcOffsetMinutes() const override;
 
-  private:
+private:
     std::optional<int32_t> _offsetOverride;
 };
 

@@ -9,14 +9,14 @@ namespace pomora {
 // The main-thread dispatcher: any thread may queue an action; the frame loop runs the queued
 // actions in order. It is the only object another thread may touch.
 class Dispatcher {
-  public:
+public:
     void Enqueue(std::function<void()> action);
     // Runs every action queued before the call, in order; actions queued while running wait
     // for the next call. Main thread only.
     void RunPending();
     bool Empty() const;
 
-  private:
+private:
     mutable std::mutex _mutex;
     std::vector<std::function<void()>> _queue;
 };

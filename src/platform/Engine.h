@@ -34,7 +34,7 @@ struct EngineServices {
 };
 
 class Engine {
-  public:
+public:
     // The design size of the interface; the screen of a headless run.
     static constexpr Vec2 kDesignSize{750, 1334};
 
@@ -68,7 +68,7 @@ class Engine {
     void RequestQuit() { _quit = true; }
     bool QuitRequested() const { return _quit; }
 
-  private:
+private:
     EngineServices _services;
     std::unique_ptr<Scene> _scene;
     std::unique_ptr<EventSystem> _events;

@@ -15,7 +15,7 @@ namespace pomora {
 class Scene;
 
 class EventSystem {
-  public:
+public:
     explicit EventSystem(Scene& scene) : _scene(scene) {}
 
     void Handle(const PointerInput& input);
@@ -24,7 +24,7 @@ class EventSystem {
     // Pixels the pointer must move before a press becomes a drag.
     static constexpr float kDragThreshold = 10.0f;
 
-  private:
+private:
     void Press(Vec2 p);
     void Move(Vec2 p);
     void Release(Vec2 p);

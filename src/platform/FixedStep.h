@@ -7,7 +7,7 @@ namespace pomora {
 // Frame lengths of a fixed rate whose sum stays exact: after n frames at 60 per second the
 // total is round(n * 1e6 / 60) microseconds, so 60 frames are exactly one second.
 class FixedStep {
-  public:
+public:
     explicit FixedStep(int framesPerSecond = 60) : _fps(framesPerSecond) {}
     int64_t Next() {
         ++_frames;
@@ -18,7 +18,7 @@ class FixedStep {
     }
     int64_t Elapsed() const { return _sum; }
 
-  private:
+private:
     int64_t _fps;
     int64_t _frames = 0;
     int64_t _sum = 0;

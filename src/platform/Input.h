@@ -18,7 +18,7 @@ struct PointerInput {
 };
 
 class Input {
-  public:
+public:
     // Main thread.
     void QueuePress(Vec2 p) { _queued.push_back({PointerAction::Press, p}); }
     void QueueMove(Vec2 p) { _queued.push_back({PointerAction::Move, p}); }
@@ -33,7 +33,7 @@ class Input {
     // The frame loop: takes the queued events as this frame's.
     std::vector<PointerInput> BeginFrame();
 
-  private:
+private:
     std::vector<PointerInput> _queued;
     bool _down = false;
     bool _up = false;

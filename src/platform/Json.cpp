@@ -5,8 +5,7 @@
 namespace pomora {
 
 std::set<std::string> JsonUtils::GetKeys(const Json& object) {
-    if (!object.is_object())
-        throw std::invalid_argument("not a JSON object");
+    if (!object.is_object()) throw std::invalid_argument("not a JSON object");
     std::set<std::string> keys;
     for (const auto& item : object.items())
         keys.insert(item.key());

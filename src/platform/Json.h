@@ -12,7 +12,7 @@ namespace pomora {
 using Json = nlohmann::ordered_json;
 
 class JsonUtils {
-  public:
+public:
     // The distinct member names of an object, in ascending order of byte-wise comparison
     // ("10" before "2"). Throws std::invalid_argument when `object` is not an object.
     static std::set<std::string> GetKeys(const Json& object);

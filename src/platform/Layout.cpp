@@ -30,8 +30,7 @@ void FitHeight(Node& node, float content) {
 void Arrange(Node& node, const LayoutGroup& g) {
     std::vector<Node*> items;
     for (const auto& c : node.Children()) {
-        if (c->ActiveSelf() && !c->Destroyed())
-            items.push_back(c.get());
+        if (c->ActiveSelf() && !c->Destroyed()) items.push_back(c.get());
     }
     auto count = static_cast<int>(items.size());
     int columns = 1;
@@ -110,10 +109,8 @@ void Arrange(Node& node, const LayoutGroup& g) {
 }  // namespace
 
 void ApplyLayouts(Node& root) {
-    if (!root.ActiveSelf())
-        return;
-    if (LayoutGroup* g = root.GetLayout())
-        Arrange(root, *g);
+    if (!root.ActiveSelf()) return;
+    if (LayoutGroup* g = root.GetLayout()) Arrange(root, *g);
     for (const auto& c : root.Children())
         ApplyLayouts(*c);
 }

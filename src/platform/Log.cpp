@@ -4,8 +4,7 @@ namespace pomora {
 
 void Log::Write(std::string_view line) {
     std::lock_guard lock(_mutex);
-    if (_keep)
-        _lines.emplace_back(line);
+    if (_keep) _lines.emplace_back(line);
     for (auto& sink : _sinks)
         sink(line);
 }

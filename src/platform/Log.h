@@ -12,7 +12,7 @@
 namespace pomora {
 
 class Log {
-  public:
+public:
     using Sink = std::function<void(std::string_view line)>;
 
     // Safe from any thread; sinks run under the log's lock, in the order written.
@@ -27,7 +27,7 @@ class Log {
     // Keep no history (the desktop program), only the sinks.
     void SetKeepHistory(bool keep);
 
-  private:
+private:
     mutable std::mutex _mutex;
     std::vector<Sink> _sinks;
     std::vector<std::string> _lines;

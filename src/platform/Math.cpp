@@ -9,12 +9,9 @@ namespace pomora {
 namespace {
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
@@ -41,27 +38,23 @@ constexpr NamedColor kNamedColors[] = {
 std::optional<Color> Color::Parse(std::string_view text) {
     if (!text.empty() && text.front() == '#') {
         std::string_view hex = text.substr(1);
-        if (hex.size() != 6 && hex.size() != 8)
-            return std::nullopt;
+        if (hex.size() != 6 && hex.size() != 8) return std::nullopt;
         float parts[4] = {1, 1, 1, 1};
         for (size_t i = 0; i < hex.size(); i += 2) {
             int hi = HexDigit(hex[i]);
             int lo = HexDigit(hex[i + 1]);
-            if (hi < 0 || lo < 0)
-                return std::nullopt;
+            if (hi < 0 || lo < 0) return std::nullopt;
             parts[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
         }
         return Color{parts[0], parts[1], parts[2], parts[3]};
     }
     for (const auto& named : kNamedColors) {
-        if (named.name.size() != text.size())
-            continue;
+        if (named.name.size() != text.size()) continue;
         bool same = true;
         for (size_t i = 0; i < text.size() && same; ++i) {
             same = std::tolower(static_cast<unsigned char>(text[i])) == named.name[i];
         }
-        if (same)
-            return named.color;
+        if (same) return named.color;
     }
     return std::nullopt;
 }
@@ -89,8 +82,7 @@ Affine2D Affine2D::RotateDegrees(float degrees) {
 
 std::optional<Affine2D> Affine2D::Inverse() const {
     float det = a * d - b * c;
-    if (std::fabs(det) < 1e-12f)
-        return std::nullopt;
+    if (std::fabs(det) < 1e-12f) return std::nullopt;
     float inv = 1.0f / det;
     Affine2D r;
     r.a = d * inv;

@@ -31,8 +31,7 @@ Node* Node::Find(std::string_view path) const {
         size_t slash = path.find('/');
         std::string_view part = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-        if (part.empty() || part == ".")
-            continue;
+        if (part.empty() || part == ".") continue;
         if (part == "..") {
             at = at->_parent;
             continue;
@@ -56,8 +55,7 @@ Node* Node::FindDescendant(std::string_view name) const {
     while (!queue.empty()) {
         const Node* n = queue.front();
         queue.pop_front();
-        if (n->_name == name)
-            return const_cast<Node*>(n);
+        if (n->_name == name) return const_cast<Node*>(n);
         for (const auto& c : n->_children)
             queue.push_back(c.get());
     }
@@ -70,14 +68,12 @@ Node& Node::AddChild(NodePtr child) {
     child->_parent = this;
     _children.push_back(std::move(child));
     Node& added = *_children.back();
-    if (_scene->Started() && added.ActiveInHierarchy())
-        added.RunFirstActivation();
+    if (_scene->Started() && added.ActiveInHierarchy()) added.RunFirstActivation();
     return added;
 }
 
 void Node::SetParent(Node& parent, bool keepWorld) {
-    if (&parent == _parent)
-        return;
+    if (&parent == _parent) return;
     if (parent.IsDescendantOf(*this) || &parent == this)
         throw std::logic_error("SetParent would make a cycle");
     Vec3 world = Position();
@@ -88,24 +84,20 @@ void Node::SetParent(Node& parent, bool keepWorld) {
     }
     _parent = nullptr;
     parent.AddChild(self);
-    if (keepWorld)
-        SetPosition(world);
+    if (keepWorld) SetPosition(world);
 }
 
 size_t Node::SiblingIndex() const {
-    if (_parent == nullptr)
-        return 0;
+    if (_parent == nullptr) return 0;
     const auto& s = _parent->_children;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i].get() == this)
-            return i;
+        if (s[i].get() == this) return i;
     }
     return 0;
 }
 
 void Node::SetSiblingIndex(size_t index) {
-    if (_parent == nullptr)
-        return;
+    if (_parent == nullptr) return;
     auto& s = _parent->_children;
     size_t from = SiblingIndex();
     NodePtr self = s[from];
@@ -116,44 +108,37 @@ void Node::SetSiblingIndex(size_t index) {
 
 bool Node::IsDescendantOf(const Node& ancestor) const {
     for (const Node* p = _parent; p != nullptr; p = p->_parent) {
-        if (p == &ancestor)
-            return true;
+        if (p == &ancestor) return true;
     }
     return false;
 }
 
 std::string Node::Path() const {
-    if (_parent == nullptr)
-        return "";
+    if (_parent == nullptr) return "";
     return _parent->Path() + "/" + _name;
 }
 
 bool Node::ActiveInHierarchy() const {
     const Node* n = this;
     for (;; n = n->_parent) {
-        if (!n->_active)
-            return false;
-        if (n->_parent == nullptr)
-            break;
+        if (!n->_active) return false;
+        if (n->_parent == nullptr) break;
     }
     // Only what hangs under the scene's root is in the hierarchy; templates are not.
     return n == &_scene->Root();
 }
 
 void Node::SetActive(bool active) {
-    if (_active == active)
-        return;
+    if (_active == active) return;
     _active = active;
-    if (active && _scene->Started() && ActiveInHierarchy())
-        RunFirstActivation();
+    if (active && _scene->Started() && ActiveInHierarchy()) RunFirstActivation();
 }
 
 void Node::RunFirstActivation() {
     if (!_wasActivated) {
         _wasActivated = true;
         for (auto& source : _audio) {
-            if (source->PlayOnFirstActivation())
-                source->Play();
+            if (source->PlayOnFirstActivation()) source->Play();
         }
     }
     // Behaviours first, then the children: a parent's hook may set up what its children use.
@@ -161,12 +146,10 @@ void Node::RunFirstActivation() {
     // activation.
     for (size_t i = 0; i < _behaviours.size(); ++i) {
         Behaviour& b = *_behaviours[i];
-        if (b._activated)
-            continue;
+        if (b._activated) continue;
         b._activated = true;
         b.OnFirstActivate();
-        if (!ActiveInHierarchy())
-            return;
+        if (!ActiveInHierarchy()) return;
     }
     // Children may be added by the hooks above; iterate over a snapshot.
     std::vector<NodePtr> children = _children;
@@ -183,8 +166,7 @@ void Node::MarkDestroyed() {
 }
 
 Vec3 Node::Position() const {
-    if (_parent == nullptr)
-        return _localPosition;
+    if (_parent == nullptr) return _localPosition;
     Vec2 p = _parent->LocalToWorld().Apply(_localPosition.xy());
     return {p.x, p.y, _parent->Position().z + _localPosition.z};
 }
@@ -201,8 +183,7 @@ void Node::SetPosition(Vec3 world) {
 Affine2D Node::LocalToWorld() const {
     Affine2D local = Affine2D::Translate(_localPosition.x, _localPosition.y) *
                      Affine2D::RotateDegrees(_rotation) * Affine2D::Scale(_scale.x, _scale.y);
-    if (_parent == nullptr)
-        return local;
+    if (_parent == nullptr) return local;
     return _parent->LocalToWorld() * local;
 }
 
@@ -239,33 +220,27 @@ bool Node::RectContainsScreenPoint(Vec2 p) const {
 }
 
 Text& Node::AddText() {
-    if (!_text)
-        _text = std::make_unique<Text>(*this);
+    if (!_text) _text = std::make_unique<Text>(*this);
     return *_text;
 }
 Image& Node::AddImage() {
-    if (!_image)
-        _image = std::make_unique<Image>(*this);
+    if (!_image) _image = std::make_unique<Image>(*this);
     return *_image;
 }
 Button& Node::AddButton() {
-    if (!_button)
-        _button = std::make_unique<Button>(*this);
+    if (!_button) _button = std::make_unique<Button>(*this);
     return *_button;
 }
 HitBox& Node::AddHitBox() {
-    if (!_hitBox)
-        _hitBox = std::make_unique<HitBox>(*this);
+    if (!_hitBox) _hitBox = std::make_unique<HitBox>(*this);
     return *_hitBox;
 }
 Animator& Node::AddAnimator() {
-    if (!_animator)
-        _animator = std::make_unique<Animator>(*this);
+    if (!_animator) _animator = std::make_unique<Animator>(*this);
     return *_animator;
 }
 LayoutGroup& Node::AddLayout() {
-    if (!_layout)
-        _layout = std::make_unique<LayoutGroup>();
+    if (!_layout) _layout = std::make_unique<LayoutGroup>();
     return *_layout;
 }
 
@@ -276,16 +251,13 @@ AudioSource& Node::AddAudioSource() {
 }
 
 HitBox* Node::FindHitBoxInSubtree() const {
-    if (!ActiveInHierarchy())
-        return nullptr;
+    if (!ActiveInHierarchy()) return nullptr;
     std::vector<const Node*> stack{this};
     while (!stack.empty()) {
         const Node* n = stack.back();
         stack.pop_back();
-        if (!n->_active)
-            continue;
-        if (n->_hitBox)
-            return n->_hitBox.get();
+        if (!n->_active) continue;
+        if (n->_hitBox) return n->_hitBox.get();
         for (auto it = n->_children.rbegin(); it != n->_children.rend(); ++it)
             stack.push_back(it->get());
     }
@@ -293,11 +265,9 @@ HitBox* Node::FindHitBoxInSubtree() const {
 }
 
 Text* Node::FindTextInSubtree() const {
-    if (_text)
-        return _text.get();
+    if (_text) return _text.get();
     for (const auto& c : _children) {
-        if (Text* t = c->FindTextInSubtree())
-            return t;
+        if (Text* t = c->FindTextInSubtree()) return t;
     }
     return nullptr;
 }

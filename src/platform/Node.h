@@ -27,7 +27,7 @@ using NodePtr = std::shared_ptr<Node>;
 using NodeRef = std::weak_ptr<Node>;
 
 class Node : public std::enable_shared_from_this<Node> {
-  public:
+public:
     // Nodes are made by the scene (Scene::CreateNode, Scene::Instantiate, the loader).
     Node(Scene& scene, std::string name);
     ~Node();
@@ -122,8 +122,7 @@ class Node : public std::enable_shared_from_this<Node> {
     template <class T>
     T* GetBehaviour() const {
         for (const auto& b : _behaviours) {
-            if (auto* t = dynamic_cast<T*>(b.get()))
-                return t;
+            if (auto* t = dynamic_cast<T*>(b.get())) return t;
         }
         return nullptr;
     }
@@ -132,7 +131,7 @@ class Node : public std::enable_shared_from_this<Node> {
     const std::string& SourceFile() const { return _sourceFile; }
     void SetSourceFile(std::string file) { _sourceFile = std::move(file); }
 
-  private:
+private:
     friend class Scene;
     void RunFirstActivation();
     void MarkDestroyed();

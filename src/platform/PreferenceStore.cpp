@@ -16,20 +16,16 @@ PreferenceStore::~PreferenceStore() = default;
 
 int32_t PreferenceStore::GetInt(std::string_view key, int32_t defaultValue) const {
     auto it = _values.find(key);
-    if (it == _values.end())
-        return defaultValue;
-    if (const auto* value = std::get_if<int32_t>(&it->second))
-        return *value;
+    if (it == _values.end()) return defaultValue;
+    if (const auto* value = std::get_if<int32_t>(&it->second)) return *value;
     return defaultValue;
 }
 
 std::optional<std::string> PreferenceStore::GetString(
     std::string_view key, std::optional<std::string> defaultValue) const {
     auto it = _values.find(key);
-    if (it == _values.end())
-        return defaultValue;
-    if (const auto* value = std::get_if<std::string>(&it->second))
-        return *value;
+    if (it == _values.end()) return defaultValue;
+    if (const auto* value = std::get_if<std::string>(&it->second)) return *value;
     return defaultValue;
 }
 
@@ -48,8 +44,7 @@ void PreferenceStore::SetString(std::string_view key, std::string value) {
 }
 
 void PreferenceStore::DeleteKey(std::string_view key) {
-    if (auto it = _values.find(key); it != _values.end())
-        _values.erase(it);
+    if (auto it = _values.find(key); it != _values.end()) _values.erase(it);
     _dirty.emplace(key);
 }
 
@@ -60,8 +55,7 @@ void PreferenceStore::DeleteAll() {
 }
 
 void PreferenceStore::Save() {
-    if (!HasPendingChanges())
-        return;
+    if (!HasPendingChanges()) return;
     if (_backend) {
         std::map<std::string, std::optional<PreferenceValue>> changes;
         for (const auto& key : _dirty) {

@@ -19,7 +19,7 @@ using PreferenceValue = std::variant<int32_t, std::string>;
 
 // Where a store's saved values live. Main thread only.
 class PreferenceBackend {
-  public:
+public:
     virtual ~PreferenceBackend() = default;
     // Every saved entry.
     virtual std::map<std::string, PreferenceValue> LoadAll() = 0;
@@ -31,7 +31,7 @@ class PreferenceBackend {
 };
 
 class PreferenceStore {
-  public:
+public:
     // A store that keeps its values in memory only (unit tests that do not test persistence).
     PreferenceStore();
     // A store over a backend; loads every saved value at once.
@@ -59,7 +59,7 @@ class PreferenceStore {
     // Every current value (pending ones included), for the automation driver's dump.
     const std::map<std::string, PreferenceValue, std::less<>>& Entries() const { return _values; }
 
-  private:
+private:
     std::unique_ptr<PreferenceBackend> _backend;
     std::map<std::string, PreferenceValue, std::less<>> _values;
     std::set<std::string, std::less<>> _dirty;

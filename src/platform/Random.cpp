@@ -5,8 +5,7 @@ namespace pomora {
 Random::Random() : _engine(std::random_device{}()) {}
 
 int32_t Random::Next(int32_t min, int32_t max) {
-    if (max <= min)
-        return min;
+    if (max <= min) return min;
     std::uniform_int_distribution<int64_t> dist(min, static_cast<int64_t>(max) - 1);
     return static_cast<int32_t>(dist(_engine));
 }

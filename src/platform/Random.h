@@ -7,7 +7,7 @@ namespace pomora {
 
 // The game's one pseudo-random generator; seed it for reproducible runs.
 class Random {
-  public:
+public:
     explicit Random(uint64_t seed) : _engine(seed) {}
     // Seeded from the system's entropy source.
     Random();
@@ -19,7 +19,7 @@ class Random {
     double NextDouble();
     uint64_t NextU64() { return _engine(); }
 
-  private:
+private:
     std::mt19937_64 _engine;
 };
 

@@ -37,8 +37,7 @@ Node* RecyclingListView::RowFor(int index) const {
 }
 
 void RecyclingListView::Refresh() {
-    if (_template == nullptr)
-        return;
+    if (_template == nullptr) return;
     float offset = Offset();
     float view = GetNode().Size().y;
     int first = std::max(0, static_cast<int>(std::floor(offset / _rowHeight)));
@@ -55,8 +54,7 @@ void RecyclingListView::Refresh() {
     Node& content = Content();
     float top = (1 - content.Pivot().y) * content.Size().y;
     for (int i = first; i <= last; ++i) {
-        if (_shown.count(i) != 0)
-            continue;
+        if (_shown.count(i) != 0) continue;
         Node* row = nullptr;
         if (!_spare.empty()) {
             row = _spare.back();
@@ -70,8 +68,7 @@ void RecyclingListView::Refresh() {
             {p.x, top - static_cast<float>(i) * _rowHeight - (1 - row->Pivot().y) * size.y, p.z});
         row->SetActive(true);
         _shown.emplace(i, row);
-        if (_callback)
-            _callback(*row, i);
+        if (_callback) _callback(*row, i);
     }
 }
 

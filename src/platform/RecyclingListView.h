@@ -13,7 +13,7 @@
 namespace pomora {
 
 class RecyclingListView : public ScrollRect {
-  public:
+public:
     static constexpr std::string_view kTypeName = "RecyclingListView";
     std::string_view TypeName() const override { return kTypeName; }
 
@@ -29,7 +29,7 @@ class RecyclingListView : public ScrollRect {
     // The row showing `index`, or nullptr when it is out of view.
     Node* RowFor(int index) const;
 
-  private:
+private:
     void Refresh();
 
     CellCallback _callback;

@@ -11,8 +11,7 @@ namespace {
 
 std::optional<std::string> ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
+    if (!in) return std::nullopt;
     std::ostringstream out;
     out << in.rdbuf();
     return std::move(out).str();
@@ -22,12 +21,10 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file) {
 bool ReadPngSize(const std::filesystem::path& file, int& width, int& height) {
     std::ifstream in(file, std::ios::binary);
     std::array<unsigned char, 24> head{};
-    if (!in.read(reinterpret_cast<char*>(head.data()), head.size()))
-        return false;
+    if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return false;
     static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     for (int i = 0; i < 8; ++i) {
-        if (head[i] != kSignature[i])
-            return false;
+        if (head[i] != kSignature[i]) return false;
     }
     auto be32 = [&](int at) {
         return static_cast<int>((head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) |
@@ -44,12 +41,10 @@ Resources::Resources(std::filesystem::path root) : _root(std::move(root)) {}
 
 std::optional<std::filesystem::path> Resources::FileFor(std::string_view path,
                                                         std::string_view extension) const {
-    if (path.empty() || path.front() == '/')
-        return std::nullopt;
+    if (path.empty() || path.front() == '/') return std::nullopt;
     std::filesystem::path relative{std::string(path)};
     for (const auto& part : relative) {
-        if (part == ".." || part == ".")
-            return std::nullopt;
+        if (part == ".." || part == ".") return std::nullopt;
     }
     auto file = _root / relative;
     file += std::string(extension);
@@ -58,14 +53,12 @@ std::optional<std::filesystem::path> Resources::FileFor(std::string_view path,
 
 std::optional<std::string> Resources::LoadText(std::string_view path) {
     std::string key(path);
-    if (auto it = _texts.find(key); it != _texts.end())
-        return it->second;
+    if (auto it = _texts.find(key); it != _texts.end()) return it->second;
     std::optional<std::string> text;
     for (std::string_view ext : {".json", ".txt"}) {
         if (auto file = FileFor(path, ext)) {
             text = ReadFile(*file);
-            if (text)
-                break;
+            if (text) break;
         }
     }
     _texts.emplace(key, text);
@@ -74,8 +67,7 @@ std::optional<std::string> Resources::LoadText(std::string_view path) {
 
 const Json* Resources::LoadJson(std::string_view path) {
     std::string key(path);
-    if (auto it = _jsons.find(key); it != _jsons.end())
-        return it->second.get();
+    if (auto it = _jsons.find(key); it != _jsons.end()) return it->second.get();
     auto file = FileFor(path, ".json");
     std::optional<std::string> text = file ? ReadFile(*file) : std::nullopt;
     std::unique_ptr<Json> parsed;
@@ -93,8 +85,7 @@ const Json* Resources::LoadJson(std::string_view path) {
 
 const Picture* Resources::LoadPicture(std::string_view path) {
     std::string key(path);
-    if (auto it = _pictures.find(key); it != _pictures.end())
-        return it->second.get();
+    if (auto it = _pictures.find(key); it != _pictures.end()) return it->second.get();
     std::unique_ptr<Picture> picture;
     if (auto file = FileFor(path, ".png")) {
         int w = 0;
@@ -111,8 +102,7 @@ const Picture* Resources::LoadPicture(std::string_view path) {
 std::optional<std::filesystem::path> Resources::AudioFile(std::string_view path) {
     for (std::string_view ext : {".ogg", ".wav", ".mp3"}) {
         auto file = FileFor(path, ext);
-        if (file && std::filesystem::exists(*file))
-            return file;
+        if (file && std::filesystem::exists(*file)) return file;
     }
     return std::nullopt;
 }

@@ -24,7 +24,7 @@ struct Picture {
 };
 
 class Resources {
-  public:
+public:
     explicit Resources(std::filesystem::path root);
 
     const std::filesystem::path& Root() const { return _root; }
@@ -44,7 +44,7 @@ class Resources {
     std::optional<std::filesystem::path> FileFor(std::string_view path,
                                                  std::string_view extension) const;
 
-  private:
+private:
     std::filesystem::path _root;
     std::unordered_map<std::string, std::optional<std::string>> _texts;
     std::unordered_map<std::string, std::unique_ptr<Json>> _jsons;

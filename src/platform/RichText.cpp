@@ -27,8 +27,7 @@ std::vector<TextRun> ParseRichText(std::string_view text, Color color, int size,
     std::vector<Style> stack{{color, size, bold, ""}};
     std::string current;
     auto flush = [&] {
-        if (current.empty())
-            return;
+        if (current.empty()) return;
         const Style& s = stack.back();
         if (!runs.empty() && runs.back().color == s.color && runs.back().size == s.size &&
             runs.back().bold == s.bold) {

@@ -8,24 +8,20 @@ namespace pomora {
 
 Routine& Routine::operator=(Routine&& other) noexcept {
     if (this != &other) {
-        if (_handle)
-            _handle.destroy();
+        if (_handle) _handle.destroy();
         _handle = std::exchange(other._handle, {});
     }
     return *this;
 }
 
 Routine::~Routine() {
-    if (_handle)
-        _handle.destroy();
+    if (_handle) _handle.destroy();
 }
 
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle finished) noexcept {
     auto& promise = finished.promise();
-    if (promise.continuation)
-        return promise.continuation;
-    if (promise.slot != nullptr)
-        promise.slot->finished = true;
+    if (promise.continuation) return promise.continuation;
+    if (promise.slot != nullptr) promise.slot->finished = true;
     return std::noop_coroutine();
 }
 
@@ -36,8 +32,7 @@ std::coroutine_handle<> Routine::ChildAwaiter::await_suspend(Handle parent) noex
 }
 
 void Routine::ChildAwaiter::await_resume() const {
-    if (child && child.promise().exception)
-        std::rethrow_exception(child.promise().exception);
+    if (child && child.promise().exception) std::rethrow_exception(child.promise().exception);
 }
 
 void NextFrame::await_suspend(Routine::Handle h) const noexcept {
@@ -67,8 +62,7 @@ void WaitUntil::await_suspend(Routine::Handle h) noexcept {
 
 RoutineScheduler::~RoutineScheduler() {
     for (auto& slot : _slots) {
-        if (slot->root)
-            slot->root.destroy();
+        if (slot->root) slot->root.destroy();
     }
 }
 
@@ -77,8 +71,7 @@ int64_t RoutineScheduler::NowMicros() const {
 }
 
 RoutineId RoutineScheduler::Start(Routine routine, const void* owner) {
-    if (!routine.Valid())
-        return 0;
+    if (!routine.Valid()) return 0;
     auto slot = std::make_unique<RoutineSlot>();
     slot->scheduler = this;
     slot->root = routine.Release();
@@ -110,16 +103,14 @@ void RoutineScheduler::Resume(RoutineSlot& slot) {
 
 void RoutineScheduler::Stop(RoutineId id) {
     for (auto& slot : _slots) {
-        if (slot->id == id)
-            slot->cancelled = true;
+        if (slot->id == id) slot->cancelled = true;
     }
     Collect();
 }
 
 void RoutineScheduler::StopAll(const void* owner) {
     for (auto& slot : _slots) {
-        if (slot->owner == owner)
-            slot->cancelled = true;
+        if (slot->owner == owner) slot->cancelled = true;
     }
     Collect();
 }
@@ -134,12 +125,9 @@ void RoutineScheduler::ResumeDue(int64_t frame) {
     try {
         for (size_t i = 0; i < count; ++i) {
             RoutineSlot& slot = *_slots[i];
-            if (slot.finished || slot.cancelled || !slot.waiting)
-                continue;
-            if (frame < slot.resumeFrame || now < slot.resumeMicros)
-                continue;
-            if (slot.until && !slot.until())
-                continue;
+            if (slot.finished || slot.cancelled || !slot.waiting) continue;
+            if (frame < slot.resumeFrame || now < slot.resumeMicros) continue;
+            if (slot.until && !slot.until()) continue;
             Resume(slot);
         }
     } catch (...) {
@@ -152,11 +140,9 @@ void RoutineScheduler::ResumeDue(int64_t frame) {
 }
 
 void RoutineScheduler::Collect() {
-    if (_resuming > 0)
-        return;
+    if (_resuming > 0) return;
     std::erase_if(_slots, [](const std::unique_ptr<RoutineSlot>& slot) {
-        if ((!slot->finished && !slot->cancelled) || slot->running)
-            return false;
+        if ((!slot->finished && !slot->cancelled) || slot->running) return false;
         slot->root.destroy();
         return true;
     });
@@ -165,8 +151,7 @@ void RoutineScheduler::Collect() {
 size_t RoutineScheduler::Count() const {
     size_t n = 0;
     for (const auto& slot : _slots) {
-        if (!slot->finished && !slot->cancelled)
-            ++n;
+        if (!slot->finished && !slot->cancelled) ++n;
     }
     return n;
 }

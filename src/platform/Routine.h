@@ -27,7 +27,7 @@ class RoutineScheduler;
 struct RoutineSlot;
 
 class [[nodiscard]] Routine {
-  public:
+public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -68,7 +68,7 @@ class [[nodiscard]] Routine {
     bool Valid() const { return static_cast<bool>(_handle); }
     ChildAwaiter operator co_await() && noexcept { return ChildAwaiter{_handle}; }
 
-  private:
+private:
     friend class RoutineScheduler;
     explicit Routine(Handle handle) : _handle(handle) {}
     Handle Release() { return std::exchange(_handle, {}); }
@@ -116,7 +116,7 @@ using RoutineId = uint64_t;
 
 // Owns every started routine and resumes those whose wait has ended, once per frame.
 class RoutineScheduler {
-  public:
+public:
     explicit RoutineScheduler(const Clock& clock) : _clock(clock) {}
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
@@ -134,7 +134,7 @@ class RoutineScheduler {
     int64_t Frame() const { return _frame; }
     int64_t NowMicros() const;
 
-  private:
+private:
     void Resume(RoutineSlot& slot);
     void Collect();
 

@@ -44,8 +44,7 @@ void Scene::SetConfig(Behaviour& behaviour, const Json& config) {
 }
 
 const Node& Scene::LoadTemplate(std::string_view path) {
-    if (auto it = _templates.find(path); it != _templates.end())
-        return *it->second;
+    if (auto it = _templates.find(path); it != _templates.end()) return *it->second;
     SceneLoader loader(*this, _engine.GetResources());
     NodePtr node = loader.Build(path);
     const Node& ref = *node;
@@ -63,16 +62,14 @@ void Scene::RegisterBehaviour(Behaviour& b) {
 
 void Scene::UnregisterBehaviour(Behaviour& b) {
     auto it = std::find(_behaviours.begin(), _behaviours.end(), &b);
-    if (it != _behaviours.end())
-        *it = nullptr;
+    if (it != _behaviours.end()) *it = nullptr;
 }
 
 std::vector<Behaviour*> Scene::AllBehaviours() const {
     std::vector<Behaviour*> all;
     all.reserve(_behaviours.size());
     for (Behaviour* b : _behaviours) {
-        if (b != nullptr && !b->GetNode().Destroyed())
-            all.push_back(b);
+        if (b != nullptr && !b->GetNode().Destroyed()) all.push_back(b);
     }
     return all;
 }
@@ -82,11 +79,9 @@ void Scene::UpdateBehaviours() {
     size_t count = _behaviours.size();
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = _behaviours[i];
-        if (b == nullptr || !b->_activated)
-            continue;
+        if (b == nullptr || !b->_activated) continue;
         Node& node = b->GetNode();
-        if (node.Destroyed() || !node.ActiveInHierarchy())
-            continue;
+        if (node.Destroyed() || !node.ActiveInHierarchy()) continue;
         b->Update();
     }
     std::erase(_behaviours, nullptr);
@@ -97,10 +92,8 @@ void Scene::AdvanceAnimators(float dt) {
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
-        if (!n->ActiveSelf())
-            continue;
-        if (Animator* a = n->GetAnimator())
-            a->Advance(dt);
+        if (!n->ActiveSelf()) continue;
+        if (Animator* a = n->GetAnimator()) a->Advance(dt);
         for (const auto& c : n->Children())
             stack.push_back(c.get());
     }
@@ -108,8 +101,7 @@ void Scene::AdvanceAnimators(float dt) {
 
 void Scene::BindBehaviours(Node& node, const std::string& sourceFile) {
     for (const auto& b : node.Behaviours()) {
-        if (b->_bound)
-            continue;
+        if (b->_bound) continue;
         b->_bound = true;
         Binder binder(*this, *b, node.SourceFile().empty() ? sourceFile : node.SourceFile());
         b->Bind(binder);
@@ -121,8 +113,7 @@ void Scene::BindBehaviours(Node& node, const std::string& sourceFile) {
 void Scene::Start() {
     BindBehaviours(*_root, "scene");
     _started = true;
-    if (_root->ActiveInHierarchy())
-        _root->RunFirstActivation();
+    if (_root->ActiveInHierarchy()) _root->RunFirstActivation();
 }
 
 void Scene::BindSubtree(Node& node) {
@@ -139,18 +130,12 @@ NodePtr Scene::Clone(const Node& original, std::vector<Behaviour*>& made) {
     copy->_scale = original._scale;
     copy->_rotation = original._rotation;
     copy->_sourceFile = original._sourceFile;
-    if (original._text)
-        copy->AddText().CopyStateFrom(*original._text);
-    if (original._image)
-        copy->AddImage().CopyStateFrom(*original._image);
-    if (original._button)
-        copy->AddButton().CopyStateFrom(*original._button);
-    if (original._hitBox)
-        copy->AddHitBox().CopyStateFrom(*original._hitBox);
-    if (original._animator)
-        copy->AddAnimator().CopyStateFrom(*original._animator);
-    if (original._layout)
-        copy->AddLayout() = *original._layout;
+    if (original._text) copy->AddText().CopyStateFrom(*original._text);
+    if (original._image) copy->AddImage().CopyStateFrom(*original._image);
+    if (original._button) copy->AddButton().CopyStateFrom(*original._button);
+    if (original._hitBox) copy->AddHitBox().CopyStateFrom(*original._hitBox);
+    if (original._animator) copy->AddAnimator().CopyStateFrom(*original._animator);
+    if (original._layout) copy->AddLayout() = *original._layout;
     for (const auto& source : original._audio) {
         AudioSource& s = copy->AddAudioSource();
         s.SetClip(source->Clip());
@@ -167,8 +152,7 @@ NodePtr Scene::Clone(const Node& original, std::vector<Behaviour*>& made) {
         made.push_back(&copy->AddBehaviour(std::move(fresh)));
     }
     for (const auto& child : original._children) {
-        if (child->_destroyed)
-            continue;
+        if (child->_destroyed) continue;
         NodePtr c = Clone(*child, made);
         c->_parent = copy.get();
         copy->_children.push_back(std::move(c));
@@ -187,14 +171,12 @@ Node& Scene::Instantiate(const Node& original, Node& parent) {
         Binder binder(*this, *b, b->GetNode().SourceFile());
         b->Bind(binder);
     }
-    if (_started && node.ActiveInHierarchy())
-        node.RunFirstActivation();
+    if (_started && node.ActiveInHierarchy()) node.RunFirstActivation();
     return node;
 }
 
 void Scene::Destroy(Node& node) {
-    if (node._destroyed)
-        return;
+    if (node._destroyed) return;
     node.MarkDestroyed();
     _toDestroy.push_back(node.Ref());
 }
@@ -203,8 +185,7 @@ void Scene::Destroy(Node& node, float delaySeconds) {
     NodeRef ref = node.Ref();
     _engine.Timers().Add(
         [this, ref] {
-            if (auto n = ref.lock())
-                Destroy(*n);
+            if (auto n = ref.lock()) Destroy(*n);
         },
         _engine.GetClock().TimeMicros() +
             static_cast<int64_t>(static_cast<double>(delaySeconds) * 1e6),
@@ -216,8 +197,7 @@ void Scene::FlushDestroyed() {
     batch.swap(_toDestroy);
     for (auto& ref : batch) {
         NodePtr n = ref.lock();
-        if (!n || n->_parent == nullptr)
-            continue;
+        if (!n || n->_parent == nullptr) continue;
         auto& siblings = n->_parent->_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), n), siblings.end());
         n->_parent = nullptr;
@@ -226,8 +206,7 @@ void Scene::FlushDestroyed() {
 }
 
 std::shared_ptr<Material> Scene::LoadMaterial(std::string_view path) {
-    if (auto it = _materials.find(path); it != _materials.end())
-        return it->second;
+    if (auto it = _materials.find(path); it != _materials.end()) return it->second;
     const Json* json = _engine.GetResources().LoadJson(path);
     if (json == nullptr || !json->is_object() || !json->contains("shader")) {
         throw SceneError(std::string(path) + ": missing material or no \"shader\"");

@@ -22,13 +22,13 @@ struct Material;
 
 // A fault of the scene files or of a controller's bindings: names the file and the widget.
 class SceneError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 
 // Makes controllers from the type names of the scene files.
 class BehaviourRegistry {
-  public:
+public:
     using Factory = std::function<std::unique_ptr<Behaviour>()>;
     template <class T>
     void Register() {
@@ -39,12 +39,12 @@ class BehaviourRegistry {
     std::unique_ptr<Behaviour> Create(std::string_view typeName) const;
     bool Knows(std::string_view typeName) const;
 
-  private:
+private:
     std::map<std::string, Factory, std::less<>> _factories;
 };
 
 class Scene {
-  public:
+public:
     explicit Scene(Engine& engine);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -81,8 +81,7 @@ class Scene {
     std::vector<T*> FindBehaviours() const {
         std::vector<T*> found;
         for (Behaviour* b : AllBehaviours()) {
-            if (auto* t = dynamic_cast<T*>(b))
-                found.push_back(t);
+            if (auto* t = dynamic_cast<T*>(b)) found.push_back(t);
         }
         return found;
     }
@@ -100,7 +99,7 @@ class Scene {
     // The loader's hook: stores a controller's entry of its scene file.
     static void SetConfig(Behaviour& behaviour, const Json& config);
 
-  private:
+private:
     friend class Node;
     void RegisterBehaviour(Behaviour& b);
     void UnregisterBehaviour(Behaviour& b);

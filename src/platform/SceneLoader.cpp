@@ -20,12 +20,11 @@ const std::set<std::string, std::less<>> kNodeMembers = {
 
 // Reads typed members of one JSON object and reports faults against a file and node.
 class Reader {
-  public:
+public:
     Reader(const Json& object, const std::string& file, const std::string& node,
            const std::string& what)
         : _o(object), _file(file), _node(node), _what(what) {
-        if (!_o.is_object())
-            Fail("is not an object");
+        if (!_o.is_object()) Fail("is not an object");
     }
 
     [[noreturn]] void Fail(const std::string& message) const {
@@ -41,54 +40,42 @@ class Reader {
             bool ok = false;
             for (auto a : allowed)
                 ok = ok || a == item.key();
-            if (!ok)
-                Fail("has an unknown member '" + item.key() + "'");
+            if (!ok) Fail("has an unknown member '" + item.key() + "'");
         }
     }
 
     float Number(const char* key, float def) const {
-        if (!Has(key))
-            return def;
-        if (!At(key).is_number())
-            Fail(std::string("member '") + key + "' is not a number");
+        if (!Has(key)) return def;
+        if (!At(key).is_number()) Fail(std::string("member '") + key + "' is not a number");
         return At(key).get<float>();
     }
     int Integer(const char* key, int def) const {
-        if (!Has(key))
-            return def;
+        if (!Has(key)) return def;
         if (!At(key).is_number_integer())
             Fail(std::string("member '") + key + "' is not an integer");
         return At(key).get<int>();
     }
     bool Bool(const char* key, bool def) const {
-        if (!Has(key))
-            return def;
-        if (!At(key).is_boolean())
-            Fail(std::string("member '") + key + "' is not true or false");
+        if (!Has(key)) return def;
+        if (!At(key).is_boolean()) Fail(std::string("member '") + key + "' is not true or false");
         return At(key).get<bool>();
     }
     std::string String(const char* key, const std::string& def) const {
-        if (!Has(key))
-            return def;
-        if (!At(key).is_string())
-            Fail(std::string("member '") + key + "' is not a text");
+        if (!Has(key)) return def;
+        if (!At(key).is_string()) Fail(std::string("member '") + key + "' is not a text");
         return At(key).get<std::string>();
     }
     Color ColorOf(const char* key, Color def) const {
-        if (!Has(key))
-            return def;
+        if (!Has(key)) return def;
         auto c = Color::Parse(String(key, ""));
-        if (!c)
-            Fail(std::string("member '") + key + "' is not a colour like \"#rrggbb\"");
+        if (!c) Fail(std::string("member '") + key + "' is not a colour like \"#rrggbb\"");
         return *c;
     }
     // [x, y] (or a single number for both when allowScalar).
     Vec2 Pair(const char* key, Vec2 def, bool allowScalar = false) const {
-        if (!Has(key))
-            return def;
+        if (!Has(key)) return def;
         const Json& v = At(key);
-        if (allowScalar && v.is_number())
-            return {v.get<float>(), v.get<float>()};
+        if (allowScalar && v.is_number()) return {v.get<float>(), v.get<float>()};
         if (!v.is_array() || v.size() < 2 || !v[0].is_number() || !v[1].is_number()) {
             Fail(std::string("member '") + key + "' is not [x, y]");
         }
@@ -100,14 +87,13 @@ class Reader {
             Fail(std::string("member '") + key + "' needs " + std::to_string(count) + " numbers");
         std::vector<float> out;
         for (const auto& e : v) {
-            if (!e.is_number())
-                Fail(std::string("member '") + key + "' needs numbers");
+            if (!e.is_number()) Fail(std::string("member '") + key + "' needs numbers");
             out.push_back(e.get<float>());
         }
         return out;
     }
 
-  private:
+private:
     const Json& _o;
     const std::string& _file;
     const std::string& _node;
@@ -121,15 +107,13 @@ void ReadImage(Node& node, Scene& scene, const Reader& r) {
     if (r.Has("picture")) {
         std::string path = r.String("picture", "");
         const Picture* picture = scene.GetEngine().GetResources().LoadPicture(path);
-        if (picture == nullptr)
-            r.Fail("names a missing picture '" + path + "'");
+        if (picture == nullptr) r.Fail("names a missing picture '" + path + "'");
         image.SetPicture(picture);
     }
     Color c = r.ColorOf("color", Color::White());
     c.a *= r.Number("alpha", 1.0f);
     image.SetColor(c);
-    if (r.Has("material"))
-        image.SetMaterial(scene.LoadMaterial(r.String("material", "")));
+    if (r.Has("material")) image.SetMaterial(scene.LoadMaterial(r.String("material", "")));
     image.SetFillAmount(r.Number("fill", 1.0f));
     std::string method = r.String("fillMethod", "none");
     if (method == "none")
@@ -179,8 +163,7 @@ void ReadText(Node& node, const Reader& r) {
     else if (valign != "middle")
         r.Fail("has an unknown valign '" + valign + "'");
     text.SetAlignment(h, v);
-    if (r.Has("outline"))
-        text.SetOutline(r.ColorOf("outline", Color{}));
+    if (r.Has("outline")) text.SetOutline(r.ColorOf("outline", Color{}));
     text.SetLineSpacing(r.Number("lineSpacing", 1.0f));
     text.SetRaycastTarget(r.Bool("raycast", false));
 }
@@ -190,8 +173,7 @@ void ReadAnimator(Node& node, const Reader& r, const std::string& file, const st
     Animator& animator = node.AddAnimator();
     if (r.Has("states")) {
         const Json& states = r.At("states");
-        if (!states.is_object())
-            r.Fail("member 'states' is not an object");
+        if (!states.is_object()) r.Fail("member 'states' is not an object");
         for (const auto& [name, clipJson] : states.items()) {
             Reader c(clipJson, file, path, "animation state '" + name + "'");
             c.OnlyKeys({"duration", "loop", "keys"});
@@ -199,8 +181,7 @@ void ReadAnimator(Node& node, const Reader& r, const std::string& file, const st
             clip.duration = c.Number("duration", 1.0f);
             clip.loop = c.Bool("loop", false);
             if (c.Has("keys")) {
-                if (!c.At("keys").is_array())
-                    c.Fail("member 'keys' is not a list");
+                if (!c.At("keys").is_array()) c.Fail("member 'keys' is not a list");
                 for (const auto& keyJson : c.At("keys")) {
                     Reader k(keyJson, file, path, "animation key of '" + name + "'");
                     k.OnlyKeys({"t", "x", "y", "scale", "alpha", "rotation", "picture"});
@@ -219,8 +200,7 @@ void ReadAnimator(Node& node, const Reader& r, const std::string& file, const st
     }
     if (r.Has("initial")) {
         std::string initial = r.String("initial", "");
-        if (!animator.Play(initial))
-            r.Fail("names an unknown initial state '" + initial + "'");
+        if (!animator.Play(initial)) r.Fail("names an unknown initial state '" + initial + "'");
     }
 }
 
@@ -265,8 +245,7 @@ void SceneLoader::Fail(const std::string& file, const std::string& nodePath,
 Node& SceneLoader::Load(std::string_view path, Node& parent) {
     NodePtr node = BuildFile(path, nullptr, 0);
     // Once the scene runs, a new subtree is bound before it is attached (and so activated).
-    if (_scene.Started())
-        _scene.BindSubtree(*node);
+    if (_scene.Started()) _scene.BindSubtree(*node);
     return parent.AddChild(std::move(node));
 }
 
@@ -276,32 +255,26 @@ NodePtr SceneLoader::Build(std::string_view path) {
 
 NodePtr SceneLoader::BuildFile(std::string_view path, const Json* overrides, int depth) {
     std::string file = std::string(path) + ".json";
-    if (depth > kMaxIncludeDepth)
-        Fail(file, "", "includes nest too deep (a cycle?)");
+    if (depth > kMaxIncludeDepth) Fail(file, "", "includes nest too deep (a cycle?)");
     const Json* json = nullptr;
     try {
         json = _resources.LoadJson(path);
     } catch (const std::exception& e) {
         throw SceneError(e.what());
     }
-    if (json == nullptr)
-        Fail(file, "", "layout file not found");
-    if (!json->is_object())
-        Fail(file, "", "is not a JSON object");
-    if (overrides == nullptr)
-        return BuildNode(*json, file, "", depth);
+    if (json == nullptr) Fail(file, "", "layout file not found");
+    if (!json->is_object()) Fail(file, "", "is not a JSON object");
+    if (overrides == nullptr) return BuildNode(*json, file, "", depth);
     Json merged = *json;
     for (const auto& item : overrides->items()) {
-        if (item.key() != "include")
-            merged[item.key()] = item.value();
+        if (item.key() != "include") merged[item.key()] = item.value();
     }
     return BuildNode(merged, file, "", depth);
 }
 
 NodePtr SceneLoader::BuildNode(const Json& entry, const std::string& file,
                                const std::string& parentPath, int depth) {
-    if (!entry.is_object())
-        Fail(file, parentPath, "a child is not a JSON object");
+    if (!entry.is_object()) Fail(file, parentPath, "a child is not a JSON object");
     if (entry.contains("include")) {
         if (!entry.at("include").is_string())
             Fail(file, parentPath, "member 'include' is not a path");
@@ -324,8 +297,7 @@ NodePtr SceneLoader::BuildNode(const Json& entry, const std::string& file,
         if (!p.is_array() || p.size() < 2 || p.size() > 3)
             r.Fail("member 'pos' is not [x, y] or [x, y, z]");
         for (const auto& e : p) {
-            if (!e.is_number())
-                r.Fail("member 'pos' needs numbers");
+            if (!e.is_number()) r.Fail("member 'pos' needs numbers");
         }
         node->SetLocalPosition(
             {p[0].get<float>(), p[1].get<float>(), p.size() == 3 ? p[2].get<float>() : 0.0f});
@@ -337,15 +309,12 @@ NodePtr SceneLoader::BuildNode(const Json& entry, const std::string& file,
     node->SetLocalRotationZ(r.Number("rotation", 0));
     node->SetClips(r.Bool("clip", false));
 
-    if (r.Has("image"))
-        ReadImage(*node, _scene, Reader(r.At("image"), file, path, "image"));
-    if (r.Has("text"))
-        ReadText(*node, Reader(r.At("text"), file, path, "text"));
+    if (r.Has("image")) ReadImage(*node, _scene, Reader(r.At("image"), file, path, "image"));
+    if (r.Has("text")) ReadText(*node, Reader(r.At("text"), file, path, "text"));
     if (r.Has("button")) {
         const Json& b = r.At("button");
         if (b.is_boolean()) {
-            if (b.get<bool>())
-                node->AddButton();
+            if (b.get<bool>()) node->AddButton();
         } else {
             Reader br(b, file, path, "button");
             br.OnlyKeys({"interactable"});
@@ -355,24 +324,20 @@ NodePtr SceneLoader::BuildNode(const Json& entry, const std::string& file,
     if (r.Has("hitbox")) {
         const Json& h = r.At("hitbox");
         if (h.is_boolean()) {
-            if (h.get<bool>())
-                node->AddHitBox();
+            if (h.get<bool>()) node->AddHitBox();
         } else {
             Reader hr(h, file, path, "hitbox");
             hr.OnlyKeys({"offset", "size"});
             std::optional<Vec2> size;
-            if (hr.Has("size"))
-                size = hr.Pair("size", {});
+            if (hr.Has("size")) size = hr.Pair("size", {});
             node->AddHitBox().Set(hr.Pair("offset", {}), size);
         }
     }
     if (r.Has("animator"))
         ReadAnimator(*node, Reader(r.At("animator"), file, path, "animator"), file, path);
-    if (r.Has("layout"))
-        ReadLayout(*node, Reader(r.At("layout"), file, path, "layout"));
+    if (r.Has("layout")) ReadLayout(*node, Reader(r.At("layout"), file, path, "layout"));
     if (r.Has("audio")) {
-        if (!r.At("audio").is_array())
-            r.Fail("member 'audio' is not a list");
+        if (!r.At("audio").is_array()) r.Fail("member 'audio' is not a list");
         for (const auto& a : r.At("audio")) {
             Reader ar(a, file, path, "audio source");
             ar.OnlyKeys({"clip", "loop", "playOnAwake"});
@@ -383,11 +348,9 @@ NodePtr SceneLoader::BuildNode(const Json& entry, const std::string& file,
         }
     }
     std::vector<const Json*> controllers;
-    if (r.Has("controller"))
-        controllers.push_back(&r.At("controller"));
+    if (r.Has("controller")) controllers.push_back(&r.At("controller"));
     if (r.Has("controllers")) {
-        if (!r.At("controllers").is_array())
-            r.Fail("member 'controllers' is not a list");
+        if (!r.At("controllers").is_array()) r.Fail("member 'controllers' is not a list");
         for (const auto& c : r.At("controllers"))
             controllers.push_back(&c);
     }
@@ -396,18 +359,15 @@ NodePtr SceneLoader::BuildNode(const Json& entry, const std::string& file,
         cr.OnlyKeys({"type", "refs", "values", "comment"});
         std::string type = cr.String("type", "");
         auto behaviour = _scene.Registry().Create(type);
-        if (!behaviour)
-            cr.Fail("has an unknown type '" + type + "'");
-        if (cr.Has("refs") && !cr.At("refs").is_object())
-            cr.Fail("member 'refs' is not an object");
+        if (!behaviour) cr.Fail("has an unknown type '" + type + "'");
+        if (cr.Has("refs") && !cr.At("refs").is_object()) cr.Fail("member 'refs' is not an object");
         if (cr.Has("values") && !cr.At("values").is_object())
             cr.Fail("member 'values' is not an object");
         Behaviour& added = node->AddBehaviour(std::move(behaviour));
         _scene.SetConfig(added, *c);
     }
     if (r.Has("children")) {
-        if (!r.At("children").is_array())
-            r.Fail("member 'children' is not a list");
+        if (!r.At("children").is_array()) r.Fail("member 'children' is not a list");
         for (const auto& child : r.At("children")) {
             NodePtr c = BuildNode(child, file, path, depth);
             node->AddChild(std::move(c));

@@ -40,7 +40,7 @@ class Resources;
 class Scene;
 
 class SceneLoader {
-  public:
+public:
     SceneLoader(Scene& scene, Resources& resources) : _scene(scene), _resources(resources) {}
 
     // Builds the file's node and appends it under `parent`. Controllers are made but not
@@ -49,7 +49,7 @@ class SceneLoader {
     // Builds the file's node without a parent (a template to copy).
     NodePtr Build(std::string_view path);
 
-  private:
+private:
     NodePtr BuildFile(std::string_view path, const Json* overrides, int depth);
     NodePtr BuildNode(const Json& entry, const std::string& file, const std::string& parentPath,
                       int depth);

@@ -10,8 +10,7 @@ namespace pomora {
 void ScrollRect::Bind(Binder& binder) {
     Node& self = GetNode();
     _content = self.Find("Content");
-    if (_content == nullptr)
-        binder.Fail("Content", "a scroll view needs a child named 'Content'");
+    if (_content == nullptr) binder.Fail("Content", "a scroll view needs a child named 'Content'");
 }
 
 float ScrollRect::ViewTop() const {

@@ -8,7 +8,7 @@
 namespace pomora {
 
 class ScrollRect : public Behaviour {
-  public:
+public:
     static constexpr std::string_view kTypeName = "ScrollRect";
     std::string_view TypeName() const override { return kTypeName; }
 
@@ -23,7 +23,7 @@ class ScrollRect : public Behaviour {
     float MaxOffset() const;
     void ScrollBy(float dy) { SetOffset(Offset() + dy); }
 
-  private:
+private:
     float ViewTop() const;
     float ContentTop() const;
     Node* _content = nullptr;

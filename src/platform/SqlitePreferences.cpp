@@ -50,14 +50,14 @@ std::string ColumnBytes(sqlite3_stmt* row, int column) {
 }
 
 class SqlitePreferences final : public PreferenceBackend {
-  public:
+public:
     explicit SqlitePreferences(std::string path);
 
     std::map<std::string, PreferenceValue> LoadAll() override;
     void Commit(bool eraseAll,
                 const std::map<std::string, std::optional<PreferenceValue>>& changes) override;
 
-  private:
+private:
     [[noreturn]] void Fail(const std::string& what) const;
     Statement Prepare(const char* sql) const;
     void Exec(const char* sql) const;
@@ -78,7 +78,7 @@ class SqlitePreferences final : public PreferenceBackend {
 
 // Every statement leaves the connection ready for the next call, whatever happened.
 class ResetOnExit {
-  public:
+public:
     explicit ResetOnExit(sqlite3_stmt* statement) : _statement(statement) {}
     ~ResetOnExit() {
         sqlite3_reset(_statement);
@@ -87,7 +87,7 @@ class ResetOnExit {
     ResetOnExit(const ResetOnExit&) = delete;
     ResetOnExit& operator=(const ResetOnExit&) = delete;
 
-  private:
+private:
     sqlite3_stmt* _statement;
 };
 

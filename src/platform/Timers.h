@@ -13,7 +13,7 @@ namespace pomora {
 using TimerId = uint64_t;
 
 class TimerQueue {
-  public:
+public:
     // periodMicros 0 makes a one-shot timer.
     TimerId Add(std::function<void()> fn, int64_t dueMicros, int64_t periodMicros,
                 const void* owner);
@@ -24,7 +24,7 @@ class TimerQueue {
     void RunDue(int64_t nowMicros);
     size_t Count() const;
 
-  private:
+private:
     struct Entry {
         TimerId id;
         int64_t due;

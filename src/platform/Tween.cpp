@@ -50,12 +50,10 @@ Tween& Tween::AppendMove(Node& node, Vec3 worldTarget, float duration) {
     NodeRef ref = node.Ref();
     Add({Micros(duration), Ease::OutQuad, ref, true,
          [ref, start] {
-             if (auto n = ref.lock())
-                 *start = n->Position();
+             if (auto n = ref.lock()) *start = n->Position();
          },
          [ref, start, worldTarget](float e) {
-             if (auto n = ref.lock())
-                 n->SetPosition(Lerp(*start, worldTarget, e));
+             if (auto n = ref.lock()) n->SetPosition(Lerp(*start, worldTarget, e));
          }});
     return *this;
 }
@@ -65,12 +63,10 @@ Tween& Tween::AppendLocalMove(Node& node, Vec3 localTarget, float duration) {
     NodeRef ref = node.Ref();
     Add({Micros(duration), Ease::OutQuad, ref, true,
          [ref, start] {
-             if (auto n = ref.lock())
-                 *start = n->LocalPosition();
+             if (auto n = ref.lock()) *start = n->LocalPosition();
          },
          [ref, start, localTarget](float e) {
-             if (auto n = ref.lock())
-                 n->SetLocalPosition(Lerp(*start, localTarget, e));
+             if (auto n = ref.lock()) n->SetLocalPosition(Lerp(*start, localTarget, e));
          }});
     return *this;
 }
@@ -86,8 +82,7 @@ Tween& Tween::AppendRotateZ(Node& node, float degrees, float duration) {
              }
          },
          [ref, start, degrees](float e) {
-             if (auto n = ref.lock())
-                 n->SetLocalRotationZ(*start + (degrees - *start) * e);
+             if (auto n = ref.lock()) n->SetLocalRotationZ(*start + (degrees - *start) * e);
          }});
     return *this;
 }
@@ -97,12 +92,10 @@ Tween& Tween::AppendScale(Node& node, Vec3 target, float duration) {
     NodeRef ref = node.Ref();
     Add({Micros(duration), Ease::OutQuad, ref, true,
          [ref, start] {
-             if (auto n = ref.lock())
-                 *start = n->LocalScale();
+             if (auto n = ref.lock()) *start = n->LocalScale();
          },
          [ref, start, target](float e) {
-             if (auto n = ref.lock())
-                 n->SetLocalScale(Lerp(*start, target, e));
+             if (auto n = ref.lock()) n->SetLocalScale(Lerp(*start, target, e));
          }});
     return *this;
 }
@@ -128,8 +121,7 @@ Tween& Tween::AppendCallback(std::function<void()> fn) {
 }
 
 Tween& Tween::SetEase(Ease ease) {
-    if (!_steps.empty())
-        _steps.back().ease = ease;
+    if (!_steps.empty()) _steps.back().ease = ease;
     return *this;
 }
 
@@ -139,8 +131,7 @@ Tween& Tween::OnComplete(std::function<void()> fn) {
 }
 
 bool Tween::Advance(int64_t dtMicros) {
-    if (Finished())
-        return false;
+    if (Finished()) return false;
     int64_t left = dtMicros;
     while (_current < _steps.size()) {
         Step& step = _steps[_current];
@@ -151,8 +142,7 @@ bool Tween::Advance(int64_t dtMicros) {
         if (!_begun) {
             _begun = true;
             _elapsed = 0;
-            if (step.begin)
-                step.begin();
+            if (step.begin) step.begin();
         }
         int64_t remaining = step.duration - _elapsed;
         if (left < remaining) {
@@ -165,14 +155,12 @@ bool Tween::Advance(int64_t dtMicros) {
             return false;
         }
         left -= remaining > 0 ? remaining : 0;
-        if (step.apply)
-            step.apply(1.0f);
+        if (step.apply) step.apply(1.0f);
         ++_current;
         _begun = false;
     }
     _finished = true;
-    if (_complete)
-        _complete();
+    if (_complete) _complete();
     return true;
 }
 

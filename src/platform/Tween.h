@@ -20,7 +20,7 @@ enum class Ease { Linear, InQuad, OutQuad, InOutQuad, OutCubic, OutBack };
 float Evaluate(Ease ease, float t);
 
 class Tween {
-  public:
+public:
     Tween& AppendMove(Node& node, Vec3 worldTarget, float duration);
     Tween& AppendLocalMove(Node& node, Vec3 localTarget, float duration);
     // From the node's current angle, read in the range [0, 360), straight to `degrees`.
@@ -40,7 +40,7 @@ class Tween {
     // 0.3 s ends exactly after 0.3 s of frames.
     bool Advance(int64_t dtMicros);
 
-  private:
+private:
     struct Step {
         int64_t duration = 0;  // microseconds
         Ease ease = Ease::OutQuad;
@@ -61,7 +61,7 @@ class Tween {
 };
 
 class TweenRunner {
-  public:
+public:
     // An empty tween to append steps to.
     Tween& Create();
     Tween& Move(Node& node, Vec3 worldTarget, float duration) {
@@ -78,7 +78,7 @@ class TweenRunner {
     void Advance(int64_t dtMicros);
     size_t Count() const { return _tweens.size(); }
 
-  private:
+private:
     std::vector<std::unique_ptr<Tween>> _tweens;
 };
 

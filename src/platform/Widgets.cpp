@@ -33,8 +33,7 @@ Vec4 Material::GetVector(std::string_view name) const {
 void Image::SetPicture(std::string_view path) {
     Engine& engine = _node->GetScene().GetEngine();
     const Picture* picture = engine.GetResources().LoadPicture(path);
-    if (picture == nullptr)
-        engine.GetLog().Write("missing picture: " + std::string(path));
+    if (picture == nullptr) engine.GetLog().Write("missing picture: " + std::string(path));
     _picture = picture;
 }
 
@@ -52,8 +51,7 @@ void Image::CopyStateFrom(const Image& o) {
 }
 
 void Button::Click() {
-    if (!_interactable)
-        return;
+    if (!_interactable) return;
     // A copy, so a listener that clears or adds listeners changes only later clicks.
     auto listeners = _listeners;
     for (auto& listener : listeners)
@@ -71,8 +69,7 @@ bool HitBox::Contains(Vec2 screenPoint) const {
 }
 
 bool Animator::Play(std::string_view state) {
-    if (!HasState(state))
-        return false;
+    if (!HasState(state)) return false;
     _current = std::string(state);
     _time = 0;
     _playing = true;
@@ -80,8 +77,7 @@ bool Animator::Play(std::string_view state) {
 }
 
 void Animator::Advance(float dt) {
-    if (!_playing)
-        return;
+    if (!_playing) return;
     auto it = _states.find(_current);
     if (it == _states.end()) {
         _playing = false;
@@ -101,11 +97,9 @@ void Animator::Advance(float dt) {
 
 AnimationKey Animator::Sample() const {
     auto it = _states.find(_current);
-    if (it == _states.end() || it->second.keys.empty())
-        return {};
+    if (it == _states.end() || it->second.keys.empty()) return {};
     const auto& keys = it->second.keys;
-    if (_time <= keys.front().t)
-        return keys.front();
+    if (_time <= keys.front().t) return keys.front();
     for (size_t i = 1; i < keys.size(); ++i) {
         const AnimationKey& a = keys[i - 1];
         const AnimationKey& b = keys[i];
@@ -133,8 +127,7 @@ void Animator::CopyStateFrom(const Animator& o) {
 }
 
 void AudioSource::Play() {
-    if (_clip.empty())
-        return;
+    if (_clip.empty()) return;
     _device->Play(_channel, _clip, _loop);
 }
 

@@ -24,7 +24,7 @@ enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 
 class Text {
-  public:
+public:
     explicit Text(Node& node) : _node(&node) {}
     Node& GetNode() const { return *_node; }
 
@@ -56,7 +56,7 @@ class Text {
 
     void CopyStateFrom(const Text& other);
 
-  private:
+private:
     Node* _node;
     std::string _text;
     int _fontSize = 28;
@@ -89,7 +89,7 @@ struct Material {
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 class Image {
-  public:
+public:
     explicit Image(Node& node) : _node(&node) {}
     Node& GetNode() const { return *_node; }
 
@@ -124,7 +124,7 @@ class Image {
 
     void CopyStateFrom(const Image& other);
 
-  private:
+private:
     Node* _node;
     const Picture* _picture = nullptr;
     Color _color = Color::White();
@@ -139,7 +139,7 @@ class Image {
 };
 
 class Button {
-  public:
+public:
     using Listener = std::function<void()>;
     explicit Button(Node& node) : _node(&node) {}
     Node& GetNode() const { return *_node; }
@@ -156,7 +156,7 @@ class Button {
     // Copies the settings; listeners are bound by code and are not copied.
     void CopyStateFrom(const Button& other) { _interactable = other._interactable; }
 
-  private:
+private:
     Node* _node;
     std::vector<Listener> _listeners;
     bool _interactable = true;
@@ -164,7 +164,7 @@ class Button {
 
 // A rectangular hit box in the node's local coordinates (pivot at the origin).
 class HitBox {
-  public:
+public:
     explicit HitBox(Node& node) : _node(&node) {}
     Node& GetNode() const { return *_node; }
 
@@ -183,7 +183,7 @@ class HitBox {
         _size = other._size;
     }
 
-  private:
+private:
     Node* _node;
     Vec2 _offset;
     std::optional<Vec2> _size;
@@ -208,7 +208,7 @@ struct AnimationClip {
 
 // Named animation states. Playing a state restarts it; a state that ends holds its last key.
 class Animator {
-  public:
+public:
     explicit Animator(Node& node) : _node(&node) {}
     Node& GetNode() const { return *_node; }
 
@@ -227,7 +227,7 @@ class Animator {
 
     void CopyStateFrom(const Animator& other);
 
-  private:
+private:
     Node* _node;
     std::map<std::string, AnimationClip, std::less<>> _states;
     std::string _current;
@@ -253,7 +253,7 @@ class AudioDevice;
 
 // A sound source on a node, played through the engine's audio device.
 class AudioSource {
-  public:
+public:
     AudioSource(Node& node, AudioDevice& device, int channel)
         : _node(&node), _device(&device), _channel(channel) {}
     Node& GetNode() const { return *_node; }
@@ -269,7 +269,7 @@ class AudioSource {
     void Stop();
     int Channel() const { return _channel; }
 
-  private:
+private:
     Node* _node;
     AudioDevice* _device;
     int _channel;

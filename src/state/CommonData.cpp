@@ -17,9 +17,15 @@ namespace {
 
 std::unique_ptr<CommonData> gInstance;
 
-std::string SlotLevelKey(int32_t i) { return "game_item_level" + std::to_string(i); }
-std::string SlotSpriteKey(int32_t i) { return "game_item_sprite_" + std::to_string(i); }
-std::string Today() { return TimeUtils::Getyyyy_MM_dd(); }
+std::string SlotLevelKey(int32_t i) {
+    return "game_item_level" + std::to_string(i);
+}
+std::string SlotSpriteKey(int32_t i) {
+    return "game_item_sprite_" + std::to_string(i);
+}
+std::string Today() {
+    return TimeUtils::Getyyyy_MM_dd();
+}
 
 }  // namespace
 
@@ -47,7 +53,9 @@ CommonData::CommonData() {
     _tables = GameTables::Load(GameServices::GetResources());
 }
 
-PreferenceStore& CommonData::Store() const { return GameServices::GetStore(); }
+PreferenceStore& CommonData::Store() const {
+    return GameServices::GetStore();
+}
 
 void CommonData::WriteInt(std::string_view key, int32_t value) {
     Store().SetInt(key, value);
@@ -84,7 +92,9 @@ int64_t CommonData::PeekCoin() const {
     return coin < 0 ? 0 : coin;
 }
 
-void CommonData::SetCoin(int64_t coin) { WriteString(Coin, std::to_string(coin)); }
+void CommonData::SetCoin(int64_t coin) {
+    WriteString(Coin, std::to_string(coin));
+}
 
 void CommonData::AddCoin(int64_t coin) {
     int64_t have = GetCoin();
@@ -102,7 +112,9 @@ int32_t CommonData::GetBuyTimes() {
     return buyTimes;
 }
 
-void CommonData::SetBuyTimes(int32_t times) { WriteInt("_buy_times", times); }
+void CommonData::SetBuyTimes(int32_t times) {
+    WriteInt("_buy_times", times);
+}
 
 void CommonData::AddBuyTimes() {
     // Loaded first, so that a caller that did not read the count cannot store 0 over it.
@@ -124,13 +136,17 @@ void CommonData::SetCurrentLevel(int32_t level) {
     }
 }
 
-bool CommonData::IsItemUnlock(int32_t level) { return GetCurrentLevel() >= level; }
+bool CommonData::IsItemUnlock(int32_t level) {
+    return GetCurrentLevel() >= level;
+}
 
 bool CommonData::GetItemUnlock(int32_t level) {
     return Store().GetInt("_SYNTHETIC_ITEM_UNLOCK" + std::to_string(level), 0) != 0;
 }
 
-void CommonData::SetItemUnlock(int32_t level) { WriteInt("_SYNTHETIC_ITEM_UNLOCK" + std::to_string(level), 1); }
+void CommonData::SetItemUnlock(int32_t level) {
+    WriteInt("_SYNTHETIC_ITEM_UNLOCK" + std::to_string(level), 1);
+}
 
 int32_t CommonData::GetBuyLevelTimes(int32_t level) {
     return Store().GetInt("_BUY_LEVEL_TIMES_" + std::to_string(level), -1);
@@ -140,9 +156,13 @@ void CommonData::AddBuyLevelTimes(int32_t level) {
     WriteInt("_BUY_LEVEL_TIMES_" + std::to_string(level), GetBuyLevelTimes(level) + 1);
 }
 
-int32_t CommonData::GetItemTotalAmount() { return Store().GetInt("_item_amount", 0); }
+int32_t CommonData::GetItemTotalAmount() {
+    return Store().GetInt("_item_amount", 0);
+}
 
-void CommonData::SetItemTotalAmount(int32_t amount) { WriteInt("_item_amount", amount); }
+void CommonData::SetItemTotalAmount(int32_t amount) {
+    WriteInt("_item_amount", amount);
+}
 
 // ----- merges
 
@@ -168,9 +188,13 @@ void CommonData::AddCurrentDaySynthesisTimes() {
     WriteInt(Today() + "_CurrentDaySynthesisTimes", CurrentDaySynthesisTimes_);
 }
 
-int32_t CommonData::GetAutomaticSynthesisTime() { return Store().GetInt("automatic_synthesis_time", 0); }
+int32_t CommonData::GetAutomaticSynthesisTime() {
+    return Store().GetInt("automatic_synthesis_time", 0);
+}
 
-void CommonData::SetAutomaticSynthesisTime(int32_t time) { WriteInt("automatic_synthesis_time", std::max(time, 0)); }
+void CommonData::SetAutomaticSynthesisTime(int32_t time) {
+    WriteInt("automatic_synthesis_time", std::max(time, 0));
+}
 
 int32_t CommonData::GetAutomaticSynthesisTimes() {
     return Store().GetInt("_automatic_synthesis_times_" + Today(), 20);
@@ -195,11 +219,17 @@ void CommonData::SetTurntableTimes(int32_t times) {
     WriteInt("_turntable_times_" + Today(), times);
 }
 
-int32_t CommonData::GetTreasureChestTimes() { return Store().GetInt(Today() + "_GetTreasureChestTimes", 30); }
+int32_t CommonData::GetTreasureChestTimes() {
+    return Store().GetInt(Today() + "_GetTreasureChestTimes", 30);
+}
 
-void CommonData::SetTreasureChestTimes(int32_t times) { WriteInt(Today() + "_GetTreasureChestTimes", times); }
+void CommonData::SetTreasureChestTimes(int32_t times) {
+    WriteInt(Today() + "_GetTreasureChestTimes", times);
+}
 
-int32_t CommonData::GetCurrentDayRewardedVideoTimes() { return Store().GetInt(Today() + "_rewarded_video", 0); }
+int32_t CommonData::GetCurrentDayRewardedVideoTimes() {
+    return Store().GetInt(Today() + "_rewarded_video", 0);
+}
 
 void CommonData::AddCurrentDayRewardedVideoTimes() {
     WriteInt(Today() + "_rewarded_video", GetCurrentDayRewardedVideoTimes() + 1);
@@ -215,48 +245,75 @@ void CommonData::AddRewardTimes() {
     WriteInt("rewardTimes", rewardTimes);
 }
 
-int32_t CommonData::Get38LotteryTimes() { return Store().GetInt("38_Lottery_Times", 0); }
+int32_t CommonData::Get38LotteryTimes() {
+    return Store().GetInt("38_Lottery_Times", 0);
+}
 
-void CommonData::Add38LotteryTimes() { Store().SetInt("38_Lottery_Times", Get38LotteryTimes() + 1); }
+void CommonData::Add38LotteryTimes() {
+    Store().SetInt("38_Lottery_Times", Get38LotteryTimes() + 1);
+}
 
-bool CommonData::Get12() { return Store().GetInt("___12", 1) == 1; }
+bool CommonData::Get12() {
+    return Store().GetInt("___12", 1) == 1;
+}
 
-void CommonData::Set12(bool f) { WriteInt("___12", f ? 1 : 0); }
+void CommonData::Set12(bool f) {
+    WriteInt("___12", f ? 1 : 0);
+}
 
-bool CommonData::GetGuide(int32_t id) { return Store().GetInt("_guide_" + std::to_string(id), -1) == 1; }
+bool CommonData::GetGuide(int32_t id) {
+    return Store().GetInt("_guide_" + std::to_string(id), -1) == 1;
+}
 
-void CommonData::SetGuide(int32_t id) { WriteInt("_guide_" + std::to_string(id), 1); }
+void CommonData::SetGuide(int32_t id) {
+    WriteInt("_guide_" + std::to_string(id), 1);
+}
 
-bool CommonData::IsFinger() { return Store().GetInt("finger", 0) == 1; }
+bool CommonData::IsFinger() {
+    return Store().GetInt("finger", 0) == 1;
+}
 
-void CommonData::SetFinger() { WriteInt("finger", 1); }
+void CommonData::SetFinger() {
+    WriteInt("finger", 1);
+}
 
-int32_t CommonData::GetNextAdInterstitialfull() { return Store().GetInt("next_ad_interstitial_full", -1); }
+int32_t CommonData::GetNextAdInterstitialfull() {
+    return Store().GetInt("next_ad_interstitial_full", -1);
+}
 
-void CommonData::SetNextAdInterstitialfull(int32_t next) { WriteInt("next_ad_interstitial_full", next); }
+void CommonData::SetNextAdInterstitialfull(int32_t next) {
+    WriteInt("next_ad_interstitial_full", next);
+}
 
 void CommonData::SetOnLineTimestamp(int64_t nowSecond) {
     WriteString("on_line_time_timestamp", std::to_string(nowSecond));
 }
 
-std::string CommonData::GetOnLineTimestamp() { return Store().GetString("on_line_time_timestamp", "0").value_or("0"); }
+std::string CommonData::GetOnLineTimestamp() {
+    return Store().GetString("on_line_time_timestamp", "0").value_or("0");
+}
 
 // ----- identity
 
-std::optional<std::string> CommonData::CachedString(std::optional<std::string>& cache, std::string_view key) {
+std::optional<std::string> CommonData::CachedString(std::optional<std::string>& cache,
+                                                    std::string_view key) {
     if (cache && !cache->empty()) return cache;
     cache = Store().GetString(key);
     return cache;
 }
 
-std::optional<std::string> CommonData::GetWeChatOpenId() { return CachedString(_weChatOpenId, "_weChatOpenId"); }
+std::optional<std::string> CommonData::GetWeChatOpenId() {
+    return CachedString(_weChatOpenId, "_weChatOpenId");
+}
 
 void CommonData::SetWeChatOpenId(std::string openId) {
     _weChatOpenId = openId;
     WriteString("_weChatOpenId", std::move(openId));
 }
 
-std::optional<std::string> CommonData::GetNickname() { return CachedString(_nickname, "_nickname"); }
+std::optional<std::string> CommonData::GetNickname() {
+    return CachedString(_nickname, "_nickname");
+}
 
 void CommonData::SetNickname(std::string nickname) {
     _nickname = nickname;
@@ -279,7 +336,8 @@ std::optional<std::string> CommonData::getUserId() {
     if (settings.IsEditor()) return settings.testUserId;
     if (_userId && !_userId->empty()) return _userId;
     _userId = Store().GetString("_user_id");
-    if (!_userId || _userId->empty()) _userId = SdkClient::GetInstance().GetParamsSync(SdkClient::GET_USER_ID);
+    if (!_userId || _userId->empty())
+        _userId = SdkClient::GetInstance().GetParamsSync(SdkClient::GET_USER_ID);
     return _userId;
 }
 
@@ -302,6 +360,8 @@ int64_t CommonData::GetGenCoin(int32_t level) const {
     return it->second;
 }
 
-void CommonData::DeleteAll() { Store().DeleteAll(); }
+void CommonData::DeleteAll() {
+    Store().DeleteAll();
+}
 
 }  // namespace pomora

@@ -140,7 +140,8 @@ private:
     PreferenceStore& Store() const;
     void WriteInt(std::string_view key, int32_t value);
     void WriteString(std::string_view key, std::string value);
-    std::optional<std::string> CachedString(std::optional<std::string>& cache, std::string_view key);
+    std::optional<std::string> CachedString(std::optional<std::string>& cache,
+                                            std::string_view key);
 
     std::map<int32_t, SyntheticItem> _gameItems;
     GameTables _tables;

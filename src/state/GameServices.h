@@ -13,7 +13,7 @@ class Resources;
 struct GameSettings;
 
 class GameServices {
-  public:
+public:
     struct Parts {
         Clock* clock = nullptr;
         PreferenceStore* store = nullptr;

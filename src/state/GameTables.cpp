@@ -32,10 +32,12 @@ void ForEachLevel(Resources& resources, const std::string& path,
     std::map<int32_t, std::string> seen;
     for (const std::string& name : JsonUtils::GetKeys(*table)) {
         int32_t level = 0;
-        if (!ParseDecimal(name, level)) throw ConfigError(path + ": member \"" + name + "\" is not a decimal level");
+        if (!ParseDecimal(name, level))
+            throw ConfigError(path + ": member \"" + name + "\" is not a decimal level");
         auto [it, fresh] = seen.emplace(level, name);
         if (!fresh) {
-            throw ConfigError(path + ": members \"" + it->second + "\" and \"" + name + "\" name the same level");
+            throw ConfigError(path + ": members \"" + it->second + "\" and \"" + name +
+                              "\" name the same level");
         }
         try {
             enter(level, table->at(name));
@@ -52,34 +54,45 @@ int64_t Integer(const Json& v) {
 
 }  // namespace
 
-bool ParseDecimalInt32(std::string_view text, int32_t& out) { return ParseDecimal(text, out); }
-bool ParseDecimalInt64(std::string_view text, int64_t& out) { return ParseDecimal(text, out); }
+bool ParseDecimalInt32(std::string_view text, int32_t& out) {
+    return ParseDecimal(text, out);
+}
+bool ParseDecimalInt64(std::string_view text, int64_t& out) {
+    return ParseDecimal(text, out);
+}
 
 GameTables GameTables::Load(Resources& resources) {
     GameTables t;
     ForEachLevel(resources, "Config/RecyclingPrice",
                  [&](int32_t level, const Json& v) { t.recyclingPrice[level] = Integer(v); });
     // The table holds coins per 4 seconds; the game counts per second.
-    ForEachLevel(resources, "Config/GenCoin", [&](int32_t level, const Json& v) { t.genCoin[level] = Integer(v) / 4; });
+    ForEachLevel(resources, "Config/GenCoin",
+                 [&](int32_t level, const Json& v) { t.genCoin[level] = Integer(v) / 4; });
     ForEachLevel(resources, "Config/Item", [&](int32_t level, const Json& v) {
         if (!v.is_object()) throw std::invalid_argument("value is not an object");
         for (const char* key : {"name", "texture"}) {
             if (!v.contains(key) || !v.at(key).is_string()) {
-                throw std::invalid_argument(std::string("\"") + key + "\" is missing or not a text");
+                throw std::invalid_argument(std::string("\"") + key +
+                                            "\" is missing or not a text");
             }
         }
         if (!v.contains("amount") || !v.at("amount").is_number_integer()) {
             throw std::invalid_argument("\"amount\" is missing or not an integer");
         }
         int64_t amount = v.at("amount").get<int64_t>();
-        if (amount < INT32_MIN || amount > INT32_MAX) throw std::invalid_argument("\"amount\" is out of range");
+        if (amount < INT32_MIN || amount > INT32_MAX)
+            throw std::invalid_argument("\"amount\" is out of range");
         t.itemInfos[level] =
-            ItemInfo{v.at("name").get<std::string>(), v.at("texture").get<std::string>(), static_cast<int32_t>(amount)};
+            ItemInfo{v.at("name").get<std::string>(), v.at("texture").get<std::string>(),
+                     static_cast<int32_t>(amount)};
     });
     ForEachLevel(resources, "Config/ItemPrice", [&](int32_t level, const Json& v) {
-        std::string text = v.is_string() ? v.get<std::string>() : v.is_number_integer() ? v.dump() : "";
+        std::string text = v.is_string()           ? v.get<std::string>()
+                           : v.is_number_integer() ? v.dump()
+                                                   : "";
         int32_t value = 0;
-        if (!ParseDecimal(text, value)) throw std::invalid_argument("value is not a decimal integer");
+        if (!ParseDecimal(text, value))
+            throw std::invalid_argument("value is not a decimal integer");
         t.itemPrice[level] = value;
     });
     return t;

@@ -25,7 +25,7 @@ struct GameTables {
     std::map<int32_t, int64_t> recyclingPrice;  // coins for recycling one fruit
     std::map<int32_t, int64_t> genCoin;         // coins per second of one fruit
     std::map<int32_t, ItemInfo> itemInfos;
-    std::map<int32_t, int32_t> itemPrice;       // price multiplier from highest level 7 on
+    std::map<int32_t, int32_t> itemPrice;  // price multiplier from highest level 7 on
 
     // Loads the four tables in the order recycling prices, coin generation, items, item
     // prices. Throws ConfigError for a missing resource, a resource that is not a JSON

@@ -5,7 +5,7 @@
 namespace pomora {
 
 class NullUtils {
-  public:
+public:
     // Anything that compares with nullptr: raw and smart pointers, std::function.
     template <class T>
     requires requires(const T& o) { o == nullptr; }

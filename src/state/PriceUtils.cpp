@@ -29,7 +29,8 @@ int64_t PriceUtils::GetPrice(int32_t times) {
         throw std::out_of_range("Config/ItemPrice has no level " + std::to_string(level));
     }
     int64_t price = 0;
-    if (__builtin_mul_overflow(data.GetCurrentGenCoin(), static_cast<int64_t>(it->second), &price)) {
+    if (__builtin_mul_overflow(data.GetCurrentGenCoin(), static_cast<int64_t>(it->second),
+                               &price)) {
         return std::numeric_limits<int64_t>::max();
     }
     return price;

@@ -7,7 +7,7 @@ class Random;
 // The game's shared generator, the one installed in GameServices; draw with
 // Next(min, max), uniform in [min, max).
 class RandomUtils {
-  public:
+public:
     static ::pomora::Random& Random();
 };
 

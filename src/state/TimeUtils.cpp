@@ -45,8 +45,7 @@ int64_t TimeUtils::GetTimeStamp(std::chrono::system_clock::time_point /*dt*/) {
 
 std::string TimeUtils::SecondFormatMinute(int32_t duration) {
     Parts p = Split(duration);
-    if (p.hours > 0)
-        return HoursText(p);
+    if (p.hours > 0) return HoursText(p);
     if (p.minutes > 0) {
         char text[32];
         std::snprintf(text, sizeof text, "%02d:%02d", p.minutes, p.seconds);
@@ -57,10 +56,8 @@ std::string TimeUtils::SecondFormatMinute(int32_t duration) {
 
 std::string TimeUtils::LeftTime(int32_t duration) {
     Parts p = Split(duration);
-    if (p.hours > 0)
-        return HoursText(p);
-    if (p.minutes > 0)
-        return std::to_string(p.minutes) + "分 " + std::to_string(p.seconds) + "秒";
+    if (p.hours > 0) return HoursText(p);
+    if (p.minutes > 0) return std::to_string(p.minutes) + "分 " + std::to_string(p.seconds) + "秒";
     return std::to_string(p.seconds) + "秒";
 }
 

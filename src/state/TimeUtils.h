@@ -8,7 +8,7 @@ namespace pomora {
 
 // Dates, timestamps and duration texts. Time comes from the installed game clock only.
 class TimeUtils {
-  public:
+public:
     // Today's local date as "yyyy_MM_dd"; it changes at local midnight.
     static std::string Getyyyy_MM_dd();
     // Unix milliseconds of the game clock.

@@ -57,14 +57,12 @@ void RoundUp(Quotient& q) {
 }
 
 Quotient RoundTiesToEven(Quotient q) {
-    if (q.restVsHalf > 0 || (q.restVsHalf == 0 && !q.LastEven()))
-        RoundUp(q);
+    if (q.restVsHalf > 0 || (q.restVsHalf == 0 && !q.LastEven())) RoundUp(q);
     return q;
 }
 
 Quotient RoundTiesAwayFromZero(Quotient q) {
-    if (q.restVsHalf >= 0)
-        RoundUp(q);
+    if (q.restVsHalf >= 0) RoundUp(q);
     return q;
 }
 
@@ -72,8 +70,7 @@ std::string Grouped(uint64_t whole) {
     std::string plain = std::to_string(whole);
     std::string out;
     for (size_t i = 0; i < plain.size(); ++i) {
-        if (i > 0 && (plain.size() - i) % 3 == 0)
-            out += ',';
+        if (i > 0 && (plain.size() - i) % 3 == 0) out += ',';
         out += plain[i];
     }
     return out;
@@ -82,8 +79,7 @@ std::string Grouped(uint64_t whole) {
 }  // namespace
 
 std::string UnitSizeUtils::GetUnit(int64_t value) {
-    if (value < 1'000'000)
-        return std::to_string(value);
+    if (value < 1'000'000) return std::to_string(value);
     return SizeSuffix(value, 1);
 }
 
@@ -101,8 +97,7 @@ std::string UnitSizeUtils::SizeSuffix(int64_t value, int32_t decimalPlaces) {
     if (magnitude > 0) {
         m = static_cast<int>(std::log(static_cast<double>(magnitude)) / std::log(1024.0));
     }
-    if (RoundTiesToEven(Divide(magnitude, 10 * m, decimalPlaces)).whole >= 1000)
-        ++m;
+    if (RoundTiesToEven(Divide(magnitude, 10 * m, decimalPlaces)).whole >= 1000) ++m;
 
     Quotient shown = RoundTiesAwayFromZero(Divide(magnitude, 10 * m, decimalPlaces));
     std::string text = negative ? "-" : "";

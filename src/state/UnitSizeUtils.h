@@ -8,7 +8,7 @@ namespace pomora {
 
 // Compact texts of coin amounts in units of 1024 (a million coins is "976.6 K").
 class UnitSizeUtils {
-  public:
+public:
     // Unit text by magnitude m, which stands for 1024 to the power m.
     static constexpr std::array<const char*, 9> SizeSuffixes = {"bytes", "K", "M", "G", "T",
                                                                 "P",     "E", "Z", "Y"};

@@ -12,8 +12,7 @@ constexpr std::string_view Key = "0123456789abcdef";
 
 bool IsLowerHex(const std::string& text) {
     for (char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c)) && (c < 'a' || c > 'f'))
-            return false;
+        if (!std::isdigit(static_cast<unsigned char>(c)) && (c < 'a' || c > 'f')) return false;
     }
     return true;
 }

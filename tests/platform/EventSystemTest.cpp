@@ -9,7 +9,7 @@ namespace pomora {
 namespace {
 
 class Dragger : public Behaviour {
-  public:
+public:
     static constexpr std::string_view kTypeName = "Dragger";
     std::string_view TypeName() const override { return kTypeName; }
     bool AcceptsDrag() const override { return true; }
@@ -25,7 +25,7 @@ class Dragger : public Behaviour {
 
 // Lets presses through except inside a hole.
 class HoleFilter : public Behaviour {
-  public:
+public:
     static constexpr std::string_view kTypeName = "HoleFilter";
     std::string_view TypeName() const override { return kTypeName; }
     bool RaycastFilter(Vec2 p) const override { return !hole.Contains(p); }
@@ -33,7 +33,7 @@ class HoleFilter : public Behaviour {
 };
 
 class EventSystemTest : public test::EngineFixture {
-  protected:
+protected:
     Node& Box(Node& parent, const std::string& name, Rect r) {
         Node& n = parent.AddChild(engine.GetScene().CreateNode(name));
         n.SetSize({r.w, r.h});

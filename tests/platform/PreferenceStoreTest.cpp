@@ -26,7 +26,7 @@ using ::testing::HasSubstr;
 // A second connection to a store's file, to set up what the store itself cannot: a foreign
 // table, a trigger that refuses a key, a lock held by someone else.
 class RawConnection {
-  public:
+public:
     explicit RawConnection(const std::filesystem::path& path) {
         if (sqlite3_open(path.c_str(), &_db) != SQLITE_OK) {
             throw std::runtime_error(sqlite3_errmsg(_db));
@@ -55,7 +55,7 @@ class RawConnection {
         return result;
     }
 
-  private:
+private:
     sqlite3* _db = nullptr;
 };
 
@@ -73,7 +73,7 @@ std::unique_ptr<PreferenceStore> OpenStore(const std::filesystem::path& path) {
 // ---- The front's behaviour, the same over memory and over SQLite ----
 
 class PreferenceStoreFront : public ::testing::TestWithParam<bool> {
-  protected:
+protected:
     bool OnSqlite() const { return GetParam(); }
     std::unique_ptr<PreferenceStore> Open() const {
         return OnSqlite() ? OpenStore(_file) : std::make_unique<PreferenceStore>();
@@ -86,7 +86,7 @@ class PreferenceStoreFront : public ::testing::TestWithParam<bool> {
         }
     }
 
-  private:
+private:
     test::TempDir _dir;
     std::filesystem::path _file = _dir / "prefs.db";
 };
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(MemoryAndSqlite, PreferenceStoreFront, ::testing::Bool(
 // ---- The SQLite file ----
 
 class SqlitePreferences : public ::testing::Test {
-  protected:
+protected:
     test::TempDir _dir;
     std::filesystem::path _file = _dir / "prefs.db";
 };

@@ -9,7 +9,7 @@ namespace pomora {
 namespace {
 
 class RecyclingListViewTest : public test::EngineFixture {
-  protected:
+protected:
     RecyclingListViewTest() {
         Scene& scene = engine.GetScene();
         view = &scene.Root().AddChild(scene.CreateNode("list"));

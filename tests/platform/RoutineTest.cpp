@@ -11,13 +11,13 @@ namespace pomora {
 namespace {
 
 class Probe : public Behaviour {
-  public:
+public:
     static constexpr std::string_view kTypeName = "Probe";
     std::string_view TypeName() const override { return kTypeName; }
 };
 
 class RoutineTest : public test::EngineFixture {
-  protected:
+protected:
     RoutineTest() {
         node = &engine.GetScene().Root().AddChild(engine.GetScene().CreateNode("probe"));
         probe = static_cast<Probe*>(&node->AddBehaviour(std::make_unique<Probe>()));

@@ -11,7 +11,7 @@ namespace pomora {
 namespace {
 
 class Panel : public Behaviour {
-  public:
+public:
     static constexpr std::string_view kTypeName = "Panel";
     std::string_view TypeName() const override { return kTypeName; }
     void Bind(Binder& b) override {
@@ -25,7 +25,7 @@ class Panel : public Behaviour {
 };
 
 class Other : public Behaviour {
-  public:
+public:
     static constexpr std::string_view kTypeName = "Other";
     std::string_view TypeName() const override { return kTypeName; }
     void Bind(Binder& b) override { b.BindController("scriptPanel", scriptPanel); }
@@ -34,7 +34,7 @@ class Other : public Behaviour {
 
 // Layout files are written into a fresh assets folder per test.
 class SceneLoaderTest : public ::testing::Test {
-  protected:
+protected:
     void Write(const std::string& path, const std::string& json) {
         auto file = dir.Path() / (path + ".json");
         std::filesystem::create_directories(file.parent_path());

@@ -15,13 +15,12 @@ namespace {
 std::vector<std::string>* gTrace = nullptr;
 
 class Hook : public Behaviour {
-  public:
+public:
     static constexpr std::string_view kTypeName = "Hook";
     std::string_view TypeName() const override { return kTypeName; }
     void Bind(Binder& b) override { b.BindOptional("gmLabel", gmLabel); }
     void OnFirstActivate() override {
-        if (gTrace)
-            gTrace->push_back("activate " + GetNode().Name());
+        if (gTrace) gTrace->push_back("activate " + GetNode().Name());
     }
     void Update() override { ++updates; }
     Node* gmLabel = nullptr;
@@ -29,7 +28,7 @@ class Hook : public Behaviour {
 };
 
 class SceneTest : public test::EngineFixture {
-  protected:
+protected:
     SceneTest() {
         gTrace = &trace;
         scene.Registry().Register<Hook>();
@@ -38,8 +37,7 @@ class SceneTest : public test::EngineFixture {
 
     Node& Add(Node& parent, const std::string& name, bool withHook = false) {
         Node& n = parent.AddChild(scene.CreateNode(name));
-        if (withHook)
-            n.AddBehaviour(std::make_unique<Hook>());
+        if (withHook) n.AddBehaviour(std::make_unique<Hook>());
         return n;
     }
 

@@ -1,9 +1,8 @@
-#include "state/CommonData.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 
+#include "state/CommonData.h"
 #include "support/StateFixture.h"
 #include "support/TempDir.h"
 

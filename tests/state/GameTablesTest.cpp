@@ -1,10 +1,9 @@
-#include "state/GameTables.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "platform/Resources.h"
+#include "state/GameTables.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
@@ -14,15 +13,18 @@ namespace {
 TEST(GameTables, TheShippedTablesCoverEveryLevelTheGameCanReach) {
     Resources resources(test::AssetsDir());
     GameTables t = GameTables::Load(resources);
-    for (int level = 1; level <= 38; ++level) EXPECT_GT(t.genCoin.count(level), 0u) << "GenCoin " << level;
+    for (int level = 1; level <= 38; ++level)
+        EXPECT_GT(t.genCoin.count(level), 0u) << "GenCoin " << level;
     for (int level = 1; level <= 43; ++level) {
         EXPECT_GT(t.recyclingPrice.count(level), 0u) << "RecyclingPrice " << level;
         ASSERT_GT(t.itemInfos.count(level), 0u) << "Item " << level;
         EXPECT_EQ(t.itemInfos.at(level).texture, "Texture/items/" + std::to_string(level));
         EXPECT_FALSE(t.itemInfos.at(level).name.empty());
-        EXPECT_NE(resources.LoadPicture(t.itemInfos.at(level).texture), nullptr) << "picture of " << level;
+        EXPECT_NE(resources.LoadPicture(t.itemInfos.at(level).texture), nullptr)
+            << "picture of " << level;
     }
-    for (int level = 7; level <= 43; ++level) EXPECT_GT(t.itemPrice.count(level), 0u) << "ItemPrice " << level;
+    for (int level = 7; level <= 43; ++level)
+        EXPECT_GT(t.itemPrice.count(level), 0u) << "ItemPrice " << level;
 }
 
 class BrokenTables : public ::testing::Test {
@@ -58,14 +60,18 @@ TEST_F(BrokenTables, EveryFaultNamesTheResourceAndTheMember) {
     } cases[] = {
         {"GenCoin", "[1, 2]", {"Config/GenCoin", "not a JSON object"}},
         {"GenCoin", "{", {"Config/GenCoin", "does not parse"}},
-        {"RecyclingPrice", R"({"1": 10, "one": 20})", {"Config/RecyclingPrice", "\"one\"", "not a decimal level"}},
+        {"RecyclingPrice",
+         R"({"1": 10, "one": 20})",
+         {"Config/RecyclingPrice", "\"one\"", "not a decimal level"}},
         {"RecyclingPrice", R"({"1.5": 10})", {"\"1.5\""}},
         {"RecyclingPrice", R"({" 7": 10})", {"\" 7\""}},
         {"RecyclingPrice", R"({"7": 10, "07": 11})", {"\"07\"", "\"7\"", "same level"}},
         {"RecyclingPrice", R"({"1": "10"})", {"Config/RecyclingPrice", "\"1\"", "not an integer"}},
         {"GenCoin", R"({"1": 2.5})", {"Config/GenCoin", "\"1\""}},
         {"Item", R"({"1": {"texture": "t", "amount": 1}})", {"Config/Item", "\"1\"", "\"name\""}},
-        {"Item", R"({"1": {"name": "n", "texture": "t", "amount": "2"}})", {"Config/Item", "\"amount\""}},
+        {"Item",
+         R"({"1": {"name": "n", "texture": "t", "amount": "2"}})",
+         {"Config/Item", "\"amount\""}},
         {"Item", R"({"1": 5})", {"Config/Item", "not an object"}},
         {"ItemPrice", R"({"7": "12a"})", {"Config/ItemPrice", "\"7\"", "decimal integer"}},
         {"ItemPrice", R"({"7": "99999999999"})", {"Config/ItemPrice", "\"7\""}},
@@ -78,7 +84,8 @@ TEST_F(BrokenTables, EveryFaultNamesTheResourceAndTheMember) {
             GameTables::Load(resources);
             ADD_FAILURE() << c.json << " loaded";
         } catch (const ConfigError& e) {
-            for (const auto& part : c.message) EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
+            for (const auto& part : c.message)
+                EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
         }
     }
     std::filesystem::remove(dir / "Config/Item.json");
@@ -88,7 +95,8 @@ TEST_F(BrokenTables, EveryFaultNamesTheResourceAndTheMember) {
             try {
                 GameTables::Load(resources);
             } catch (const ConfigError& e) {
-                EXPECT_NE(std::string(e.what()).find("Config/Item: resource not found"), std::string::npos);
+                EXPECT_NE(std::string(e.what()).find("Config/Item: resource not found"),
+                          std::string::npos);
                 throw;
             }
         },

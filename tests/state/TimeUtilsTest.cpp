@@ -11,7 +11,7 @@ constexpr int64_t March8Utc = 1'709'856'000'000;  // 2024-03-08 00:00:00 UTC
 constexpr int64_t HourMs = 3'600'000;
 
 class TimeUtilsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { GameServices::Install({.clock = &clock}); }
     void TearDown() override { GameServices::Uninstall(); }
 

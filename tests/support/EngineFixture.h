@@ -19,7 +19,7 @@
 namespace pomora::test {
 
 class EngineFixture : public ::testing::Test {
-  protected:
+protected:
     explicit EngineFixture(std::filesystem::path assets = AssetsDir())
         : resources(std::move(assets)),
           engine(EngineServices{&clock, &resources, &log, &random, &audio}) {}

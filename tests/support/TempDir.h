@@ -8,7 +8,7 @@ namespace pomora::test {
 // A fresh folder under the system's temporary folder, removed with everything in it when the
 // object goes.
 class TempDir {
-  public:
+public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -17,7 +17,7 @@ class TempDir {
     const std::filesystem::path& Path() const { return _path; }
     std::filesystem::path operator/(const std::string& name) const { return _path / name; }
 
-  private:
+private:
     std::filesystem::path _path;
 };
 
