@@ -7,12 +7,18 @@
 
 namespace pomora {
 
-Engine::Engine(const EngineServices& services) : _services(services) {
-    if (!services.clock || !services.resources || !services.log || !services.random ||
-        !services.audio) {
-        throw std::invalid_argument(
-            "Engine needs a clock, resources, a log, a random generator and audio");
+namespace {
+
+const EngineServices& Checked(const EngineServices& services) {
+    if (!services.clock || !services.resources || !services.log || !services.random || !services.audio) {
+        throw std::invalid_argument("Engine needs a clock, resources, a log, a random generator and audio");
     }
+    return services;
+}
+
+}  // namespace
+
+Engine::Engine(const EngineServices& services) : _services(Checked(services)), _tweens(*services.clock) {
     _routines = std::make_unique<RoutineScheduler>(*services.clock);
     _scene = std::make_unique<Scene>(*this);
     _events = std::make_unique<EventSystem>(*_scene);
@@ -34,7 +40,7 @@ void Engine::Tick(int64_t dtMicros) {
     _dispatcher.RunPending();
     _timers.RunDue(clock.TimeMicros());
     _routines->ResumeDue(_frame);
-    _tweens.Advance(clock.DeltaMicros());
+    _tweens.Advance();
     _scene->AdvanceAnimators(clock.DeltaTime());
     _scene->UpdateBehaviours();
     _scene->FlushDestroyed();

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/Clock.h"
+
 namespace pomora {
 
 float Evaluate(Ease ease, float t) {
@@ -165,16 +167,21 @@ bool Tween::Advance(int64_t dtMicros) {
 }
 
 Tween& TweenRunner::Create() {
-    _tweens.push_back(std::make_unique<Tween>());
-    return *_tweens.back();
+    _tweens.push_back(Entry{std::make_unique<Tween>(), _clock.TimeMicros()});
+    return *_tweens.back().tween;
 }
 
-void TweenRunner::Advance(int64_t dtMicros) {
-    // Completion callbacks may start new tweens; those begin with the next frame.
+void TweenRunner::Advance() {
+    int64_t now = _clock.TimeMicros();
+    // Completion callbacks may start new tweens; those count from where they were made.
     size_t count = _tweens.size();
-    for (size_t i = 0; i < count; ++i)
-        _tweens[i]->Advance(dtMicros);
-    std::erase_if(_tweens, [](const std::unique_ptr<Tween>& t) { return t->Finished(); });
+    for (size_t i = 0; i < count; ++i) {
+        Entry& e = _tweens[i];
+        int64_t dt = now - e.lastMicros;
+        e.lastMicros = now;
+        e.tween->Advance(dt);
+    }
+    std::erase_if(_tweens, [](const Entry& e) { return e.tween->Finished(); });
 }
 
 }  // namespace pomora

@@ -60,8 +60,12 @@ private:
     std::function<void()> _complete;
 };
 
+class Clock;
+
 class TweenRunner {
 public:
+    explicit TweenRunner(const Clock& clock) : _clock(clock) {}
+
     // An empty tween to append steps to.
     Tween& Create();
     Tween& Move(Node& node, Vec3 worldTarget, float duration) {
@@ -74,12 +78,18 @@ public:
         return Create().AppendScale(node, target, duration);
     }
 
-    // Advances every tween; completion callbacks run here, in creation order.
-    void Advance(int64_t dtMicros);
+    // Advances every tween to the clock's frame time: a tween made during a frame starts
+    // counting from the moment it was made. Completion callbacks run here, in creation order.
+    void Advance();
     size_t Count() const { return _tweens.size(); }
 
 private:
-    std::vector<std::unique_ptr<Tween>> _tweens;
+    struct Entry {
+        std::unique_ptr<Tween> tween;
+        int64_t lastMicros;
+    };
+    const Clock& _clock;
+    std::vector<Entry> _tweens;
 };
 
 }  // namespace pomora
