@@ -1,0 +1,47 @@
+// What one frame of the home screen costs without drawing: a full board, the tutorial done,
+// every timer of the home screen and the board running, the coin tick firing every 4 s. Each
+// sample is one Tick of 1/60 s; the counters give the median and the 99th percentile.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "automation/HeadlessHost.h"
+
+namespace pomora {
+namespace {
+
+HeadlessOptions FullBoard() {
+    HeadlessOptions o;
+    o.assets = POMORA_BENCH_ASSETS;
+    o.startWallMs = 1'709'870'400'000;
+    o.prefs = {{"_guide_1", 1}, {"_guide_3", 1}, {"_current_level", 20}, {"automatic_synthesis_time", 100000}};
+    // Twelve different levels: nothing merges, so the board stays full.
+    for (int i = 0; i < 12; ++i) o.prefs["game_item_level" + std::to_string(i)] = 8 + i;
+    return o;
+}
+
+void BM_HeadlessHomeFrame(benchmark::State& state) {
+    HeadlessHost host(FullBoard());
+    host.Start();
+    host.Advance(130);  // past every first delay, the turtle's 120 s included
+    std::vector<double> samples;
+    samples.reserve(1 << 16);
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        host.Frames(1);
+        samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(samples.begin(), samples.end());
+    auto at = [&](double q) { return samples[static_cast<size_t>(q * static_cast<double>(samples.size() - 1))]; };
+    state.counters["p50_us"] = at(0.50);
+    state.counters["p99_us"] = at(0.99);
+}
+BENCHMARK(BM_HeadlessHomeFrame)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace pomora
+
+BENCHMARK_MAIN();

@@ -1,0 +1,224 @@
+#include "app/Home.h"
+
+#include <gtest/gtest.h>
+
+#include "app/FreeCoin.h"
+#include "state/PriceUtils.h"
+#include "support/GameFixture.h"
+#include "support/TempDir.h"
+
+namespace pomora {
+namespace {
+
+using Board12 = std::array<int, 12>;
+
+class HomeTest : public test::GameFixture {
+protected:
+    // Seconds since the home screen started its timers, measured from Launch.
+    void Wait(double seconds) { host->Advance(seconds); }
+    bool Shows(const std::string& widget) { return Widget(widget).ActiveSelf(); }
+};
+
+TEST_F(HomeTest, ThePurchaseNeedsStrictlyMoreCoinsThanThePrice) {
+    Prefs prefs = Finished();
+    prefs["_INIT"] = 1;
+    prefs["_COIN"] = std::string("105");
+    Launch(prefs);
+    Wait(1.0);  // the buy-button check runs every second
+    EXPECT_FALSE(Shows("Home.gmButtonBuy"));
+    EXPECT_TRUE(host->World().Find<FreeCoin>()->IsShowing());
+    GetHome().BuyItem();
+    host->Frames(1);
+    EXPECT_EQ(host->TakeToasts(), std::vector<std::string>{"金币不足，先获取金币"});
+    EXPECT_EQ(Data().GetCoin(), 105);
+    Data().SetCoin(106);
+    Wait(1.0);
+    EXPECT_TRUE(Shows("Home.gmButtonBuy"));
+    EXPECT_FALSE(host->World().Find<FreeCoin>()->IsShowing());
+    Tap("Home.gmButtonBuy");
+    EXPECT_EQ(Data().GetCoin(), 1);
+    EXPECT_EQ(Levels()[0], 1);
+    EXPECT_EQ(Data().GetBuyTimes(), 1);
+    EXPECT_EQ(Store().GetInt("_BUY_LEVEL_TIMES_1"), 0);
+}
+
+TEST_F(HomeTest, AFullBoardIsRefusedBeforeTheCoinsAreLookedAt) {
+    Prefs prefs = WithBoard({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    prefs["_INIT"] = 1;
+    prefs["_COIN"] = std::string("0");
+    prefs["_current_level"] = 12;
+    Launch(prefs);
+    (void)host->TakeToasts();
+    GetHome().BuyItem();
+    host->Frames(1);
+    EXPECT_EQ(host->TakeToasts(), std::vector<std::string>{"没有空位了，请先合成或者拖动回收"});
+}
+
+TEST_F(HomeTest, BuyingChargesTheOfferAndCountsItAtTheHighestLevel) {
+    Prefs prefs = Finished();
+    prefs["_current_level"] = 8;
+    prefs["_BUY_LEVEL_TIMES_8"] = 2;
+    prefs["_INIT"] = 1;
+    prefs["_COIN"] = std::string("1000000");
+    Launch(prefs);
+    int64_t price = PriceUtils::GetPrice(Data().GetBuyTimes());
+    EXPECT_EQ(TextOf("Home.gmTextBuyLevel"), "LV.3");  // t = 2 at level 8 buys b + 2
+    Tap("Home.gmButtonBuy");
+    EXPECT_EQ(Levels()[0], 3);
+    EXPECT_EQ(Data().GetCoin(), 1000000 - price);
+    EXPECT_EQ(Store().GetInt("_BUY_LEVEL_TIMES_8"), 3);
+    EXPECT_EQ(TextOf("Home.gmTextBuyLevel"), "LV.4");
+}
+
+TEST_F(HomeTest, TheTimersRunAtTheirFirstDelaysAndPeriods) {
+    Prefs prefs = Finished();
+    prefs["automatic_synthesis_time"] = 100;
+    Launch(prefs);
+    // Launch returns one frame after the frame that started the timers.
+    Wait(2.9);
+    EXPECT_EQ(Store().GetInt("automatic_synthesis_time"), 100);
+    Wait(0.1);
+    EXPECT_EQ(Store().GetInt("automatic_synthesis_time"), 99);
+    Wait(1.0);
+    EXPECT_EQ(Store().GetInt("automatic_synthesis_time"), 98);
+    Wait(5.9);  // 9.9 s
+    EXPECT_FALSE(Shows("Home.gmButtonRedEnvelopeBubbles1"));
+    Wait(0.1);  // 10 s
+    EXPECT_TRUE(Shows("Home.gmButtonRedEnvelopeBubbles1"));
+    Widget("Home.gmButtonRedEnvelopeBubbles1").SetActive(false);
+    Wait(10.9);  // 20.9 s
+    EXPECT_FALSE(Shows("Home.gmButtonRedEnvelopeBubbles2"));
+    Wait(0.1);  // 21 s
+    EXPECT_TRUE(Shows("Home.gmButtonRedEnvelopeBubbles2"));
+    Widget("Home.gmButtonRedEnvelopeBubbles2").SetActive(false);
+    Wait(8.9);  // 29.9 s
+    EXPECT_FALSE(Shows("Home.gmButtonRedEnvelopeBubbles1"));
+    Wait(0.1);  // 30 s: bubble 1 every 20 s
+    EXPECT_TRUE(Shows("Home.gmButtonRedEnvelopeBubbles1"));
+    Wait(5.9);  // 35.9 s
+    EXPECT_FALSE(Shows("Home.gmButtonRedEnvelopeBubbles2"));
+    Wait(0.1);  // 36 s: bubble 2 every 15 s
+    EXPECT_TRUE(Shows("Home.gmButtonRedEnvelopeBubbles2"));
+    // The online stamp follows the clock every second.
+    int64_t stamp = std::stoll(Data().GetOnLineTimestamp());
+    EXPECT_LE(host->GetClock().WallMs() - stamp, 1000);
+    Wait(1.0);
+    EXPECT_EQ(std::stoll(Data().GetOnLineTimestamp()), stamp + 1000);
+}
+
+TEST_F(HomeTest, TheBalancesAndTheBuyOfferFollowTheStore) {
+    Prefs prefs = WithBoard({3, 3, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    prefs["_current_level"] = 10;
+    prefs["2024_03_08_rewarded_video"] = 9;
+    Launch(prefs);
+    EXPECT_EQ(TextOf("Home.gmTextGenCoin"), std::to_string(Board().GetSecondGenCoin()) + "/秒");
+    EXPECT_EQ(Data().GetCurrentGenCoin(), Board().GetSecondGenCoin());
+    EXPECT_EQ(TextOf("Home.gmTextSignProgress"), "9/10 ");
+    Data().AddCurrentDayRewardedVideoTimes();
+    Wait(1.0);
+    EXPECT_EQ(TextOf("Home.gmTextSignProgress"), "已打卡");
+    int32_t expected = 0;
+    for (int level = 1; level <= 10; ++level) expected += Data().ItemInfos().at(level).amount;
+    EXPECT_EQ(TextOf("Home.gmTextAllTransferValue"), std::to_string(expected) + "元");
+    Data().SetCoin(1'000'000);
+    Wait(1.0);
+    EXPECT_EQ(TextOf("Home.gmTextTotalCoin"), "976.6 K");
+}
+
+TEST_F(HomeTest, TheTotalOfUnlockedFruitsLeavesOutTheLastRow) {
+    Prefs prefs = Finished();
+    prefs["_current_level"] = 43;  // the highest a store can hold
+    Launch(prefs);
+    int32_t n = static_cast<int32_t>(Data().ItemInfos().size());
+    int32_t expected = 0;
+    for (int32_t level = 1; level < n; ++level) expected += Data().ItemInfos().at(level).amount;
+    EXPECT_EQ(GetHome().getTotalAmount(), expected);
+}
+
+TEST_F(HomeTest, TheAutomaticCountdownSwitchesTheBoardAndItsCaption) {
+    Prefs prefs = Finished();
+    prefs["automatic_synthesis_time"] = 1;
+    Launch(prefs);
+    Text* label = Widget("Home.gmRecycleTime").FindTextInSubtree();
+    GetHome().AutomaticSynthesisCheck();
+    EXPECT_EQ(label->GetText(), "1");
+    EXPECT_TRUE(Board().AutomaticSynthesisEnabled());
+    EXPECT_EQ(label->FontSize(), 28);
+    GetHome().AutomaticSynthesisCheck();
+    EXPECT_EQ(label->GetText(), "自动合成");
+    EXPECT_FALSE(Board().AutomaticSynthesisEnabled());
+    EXPECT_EQ(Store().GetInt("automatic_synthesis_time"), 0);
+    Data().SetAutomaticSynthesisTime(300);
+    GetHome().AutomaticSynthesisCheck();
+    EXPECT_EQ(label->GetText(), "05:00");
+    EXPECT_EQ(Store().GetInt("automatic_synthesis_time"), 299);
+}
+
+TEST_F(HomeTest, ADroppedFruitOnTheRecycleZoneIsSoldAndStaysSoldAfterARestart) {
+    test::TempDir dir;
+    HeadlessOptions o;
+    o.assets = test::AssetsDir();
+    o.dataDir = dir.Path();
+    o.startWallMs = test::kMarch8Noon;
+    o.prefs = WithBoard({5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    o.prefs["_INIT"] = 1;
+    o.prefs["_COIN"] = std::string("1000");
+    host = std::make_unique<HeadlessHost>(o);
+    host->Start();
+    host->Advance(4);
+    int64_t price = Data().recyclingPrice().at(5);
+    host->Drag(FruitCenter(0), HeadlessHost::Center(Widget("Home.gmRecycel")));
+    EXPECT_EQ(Levels()[0], 0);
+    EXPECT_EQ(Data().GetCoin(), 1000 + price);
+    EXPECT_FALSE(Shows("Home.gmRecycel"));  // hidden again once the drag ends
+
+    host.reset();
+    o.prefs.clear();
+    host = std::make_unique<HeadlessHost>(o);
+    host->Start();
+    EXPECT_EQ(Levels()[0], 0);
+    EXPECT_EQ(Data().GetCoin(), 1000 + price);
+}
+
+TEST_F(HomeTest, ButtonsClickAndPagesThatAreNotThereYetSaySo) {
+    Launch();
+    (void)host->TakeSounds();
+    Tap("Home.gmButtonCoin");
+    host->Frames(1);
+    EXPECT_EQ(host->TakeToasts(), std::vector<std::string>{"水果等级越高，生成金币越快"});
+    EXPECT_TRUE(host->TakeSounds().empty());
+    Tap("Home.gmButtonLottery");
+    EXPECT_EQ(host->TakeSounds(), std::vector<std::string>{"CLICK"});
+    EXPECT_TRUE(Logged("DialogTurntable not available yet"));
+    Tap("Home.gmButtonIngotsTransfer");
+    EXPECT_TRUE(Data().IsFinger());
+    EXPECT_FALSE(Shows("Home.gmFinger"));
+    // The press effect grows a button while it is held.
+    host->Press(HeadlessHost::Center(Widget("Home.gmButtonBuy")));
+    EXPECT_FLOAT_EQ(Widget("Home.gmButtonBuy").LocalScale().x, 1.2f);
+    host->Release(HeadlessHost::Center(Widget("Home.gmButtonBuy")));
+    EXPECT_FLOAT_EQ(Widget("Home.gmButtonBuy").LocalScale().x, 1.0f);
+}
+
+TEST_F(HomeTest, AFirstTimePlayerBuysAndMergesOnceBeforeTheTimersStart) {
+    Launch({});
+    EXPECT_FALSE(GetHome().GameStarted());
+    Wait(1.0);
+    EXPECT_EQ(Levels()[0], 1);
+    EXPECT_TRUE(Shows("Home.gmGuide3"));
+    Tap("Home.gmButtonBuy");
+    EXPECT_TRUE(Data().GetGuide(3));
+    EXPECT_FALSE(Shows("Home.gmGuide3"));
+    EXPECT_TRUE(Shows("Home.gmGuide2"));
+    EXPECT_FALSE(GetHome().GameStarted());
+    DragSlot(0, 1);
+    EXPECT_TRUE(Data().GetGuide(1));
+    EXPECT_FALSE(Shows("Home.gmGuide2"));
+    EXPECT_TRUE(GetHome().GameStarted());
+    // A purchase while the hint is gone sets nothing more.
+    Tap("Home.gmButtonBuy");
+    EXPECT_EQ(Levels()[0], 1);
+}
+
+}  // namespace
+}  // namespace pomora

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "automation/HeadlessHost.h"
+#include "automation/HeadlessMain.h"
+#include "automation/ScriptRunner.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
+
+namespace pomora {
+namespace {
+
+struct DriverRun {
+    int status = 0;
+    std::vector<Json> lines;
+    std::string err;
+};
+
+// Runs the driver in this process over a script text.
+DriverRun Drive(const std::string& script, std::vector<std::string> flags = {}) {
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    std::vector<std::string> args = {"--script", "-", "--start-wall-ms", "1709870400000"};
+    args.insert(args.end(), flags.begin(), flags.end());
+    DriverRun run;
+    run.status = RunHeadless(args, in, out, err, test::AssetsDir().string());
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) run.lines.push_back(Json::parse(line));
+    run.err = err.str();
+    return run;
+}
+
+TEST(Driver, TheCommittedScriptPlaysAFreshStoreToALevelFiveFruit) {
+    std::ifstream file(test::SourceDir() / "tests/automation/scripts/fresh_to_level5.jsonl");
+    std::stringstream script;
+    script << file.rdbuf();
+    DriverRun run = Drive(script.str(), {"--utc-offset", "+08:00", "--seed", "1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.lines.empty());
+    const Json& last = run.lines.back();
+    auto board = last["board"].get<std::vector<int>>();
+    EXPECT_GE(*std::max_element(board.begin(), board.end()), 5);
+    EXPECT_EQ(last["prefs"]["_guide_1"], 1);  // the first-time steps were played through
+}
+
+TEST(Driver, ADumpHoldsEveryMemberATesterReads) {
+    DriverRun run = Drive("{\"op\":\"advance\",\"seconds\":5}\n{\"op\":\"tap\",\"widget\":\"Home.gmButtonCoin\"}\n"
+                    "{\"op\":\"frames\",\"n\":1}\n{\"op\":\"dump\"}\n{\"op\":\"dump\"}\n",
+                    {"--mode", "device", "--utc-offset", "+08:00"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.lines.size(), 2u);
+    const Json& d = run.lines[0];
+    EXPECT_EQ(d["frame"], 302 + 1);
+    EXPECT_NEAR(d["time"].get<double>(), 303.0 / 60, 1e-6);
+    EXPECT_EQ(d["wall_ms"], 1709870400000 + 5050);
+    EXPECT_EQ(d["board"].size(), 12u);
+    EXPECT_EQ(d["coins"], 2000);
+    EXPECT_TRUE(d["current_ui"].is_null());
+    EXPECT_TRUE(d["prefs"].is_object());
+    EXPECT_EQ(d["toasts"], Json::array({"水果等级越高，生成金币越快"}));
+    EXPECT_EQ(d["sounds"], Json::array({"BGM"}));
+    EXPECT_EQ(d["log"][0], "weChatOpenId:");
+    EXPECT_EQ(d["widgets"]["Home.gmTextBuyCoin"]["text"], "105");
+    EXPECT_EQ(d["widgets"]["Home.gmTextBuyCoin"]["visible"], true);
+    EXPECT_EQ(d["widgets"]["Loading.gmTextProgress"]["text"], "100%");
+    EXPECT_EQ(d["widgets"]["Loading.gmTextProgress"]["visible"], false);  // moved off the screen
+    // What is "since the previous dump" is not repeated.
+    EXPECT_TRUE(run.lines[1]["toasts"].empty());
+    EXPECT_TRUE(run.lines[1]["log"].empty());
+}
+
+TEST(Driver, ABadLineStopsTheScriptWithStatusTwoAndSaysWhy) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"{\"op\":\"jump\"}", "unknown op: jump"},
+        {"{\"op\":\"tap\",\"widget\":\"Home.gmButtonNope\"}", "unknown widget: Home.gmButtonNope"},
+        {"{\"op\":\"tap\",\"widget\":\"slot:12\"}", "unknown widget: slot:12"},
+        {"{\"op\":\"drag\",\"from\":\"slot:0\",\"to\":\"Home.nope\"}", "unknown widget: Home.nope"},
+        {"{\"op\":\"advance\"}", "needs \"seconds\""},
+        {"{\"op\":\"advance\",\"seconds\":-1}", "advance needs"},
+        {"{\"op\":\"dump\",\"extra\":1}", "unknown member: extra"},
+        {"{\"op\":", "malformed line"},
+        {"[1,2]", "needs {\"op\""},
+        {"{\"op\":\"screenshot\",\"file\":\"x.png\"}", "needs the renderer"},
+    };
+    for (auto [line, message] : cases) {
+        DriverRun run = Drive(std::string("{\"op\":\"advance\",\"seconds\":5}\n") + line + "\n{\"op\":\"dump\"}\n");
+        EXPECT_EQ(run.status, 2) << line;
+        ASSERT_EQ(run.lines.size(), 1u) << line;  // the dump after the bad line never runs
+        EXPECT_NE(run.lines[0]["error"].get<std::string>().find(message), std::string::npos) << run.lines[0];
+        EXPECT_EQ(run.lines[0]["line"], 2);
+    }
+}
+
+TEST(Driver, AFailingLineAppliesNothing) {
+    HeadlessOptions o;
+    o.assets = test::AssetsDir();
+    HeadlessHost host(o);
+    host.Start();
+    std::ostringstream out;
+    ScriptRunner runner(host, out);
+    ASSERT_TRUE(runner.RunLine(R"({"op":"advance","seconds":5})"));
+    int64_t frame = host.World().GetEngine().FrameCount();
+    EXPECT_FALSE(runner.RunLine(R"({"op":"drag","from":"slot:0","to":"Home.gmNothing"})"));
+    EXPECT_EQ(host.World().GetEngine().FrameCount(), frame);
+    EXPECT_FALSE(host.World().GetEngine().GetInput().PointerHeld());
+}
+
+TEST(Driver, FlagsSetUpTheClockTheZoneAndTheStore) {
+    test::TempDir dir;
+    std::ofstream(dir / "prefs.json") << R"({"_guide_1": 1, "_INIT": 1, "_COIN": "777", "game_item_level4": 9})";
+    DriverRun run = Drive("{\"op\":\"advance\",\"seconds\":5}\n{\"op\":\"dump\"}\n",
+                    {"--prefs", (dir / "prefs.json").string(), "--utc-offset", "-05:00", "--start-wall-ms",
+                     "1709874000000", "--data-dir", dir.Path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json& d = run.lines[0];
+    EXPECT_EQ(d["board"][4], 9);
+    EXPECT_GE(d["coins"].get<int64_t>(), 777);
+    EXPECT_EQ(d["prefs"]["_guide_1"], 1);
+    EXPECT_TRUE(std::filesystem::exists(dir / "prefs.sqlite3"));
+
+    const std::vector<std::string> bad[] = {
+        {"--mode", "phone"}, {"--seed", "x"}, {"--utc-offset", "8"}, {"--prefs", "/nonexistent.json"}, {"--what"}};
+    for (const auto& flags : bad) EXPECT_EQ(Drive("", flags).status, 1) << flags[0];
+}
+
+// The real program, driven line by line through a pipe: each answer must arrive before the
+// next line is written.
+TEST(Driver, AnotherProgramCanDriveTheGameThroughAPipe) {
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(fromChild), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(toChild[0], 0);
+        dup2(fromChild[1], 1);
+        close(toChild[1]);
+        close(fromChild[0]);
+        std::string binary = (test::BinaryDir() / "src/pomora").string();
+        std::string assets = test::AssetsDir().string();
+        execl(binary.c_str(), binary.c_str(), "--headless", "--assets", assets.c_str(), "--script", "-",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    FILE* in = fdopen(fromChild[0], "r");
+    auto ask = [&](const std::string& line) {
+        std::string text = line + "\n";
+        EXPECT_EQ(write(toChild[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        char buffer[1 << 16];
+        std::string answer;
+        while (fgets(buffer, sizeof buffer, in) != nullptr) {
+            answer += buffer;
+            if (!answer.empty() && answer.back() == '\n') break;
+        }
+        return Json::parse(answer);
+    };
+    EXPECT_EQ(write(toChild[1], "{\"op\":\"advance\",\"seconds\":5}\n", 29), 29);
+    Json first = ask(R"({"op":"dump"})");
+    EXPECT_EQ(first["frame"], 300);
+    Json second = ask(R"({"op":"dump"})");
+    EXPECT_EQ(second["frame"], 300);
+    Json error = ask(R"({"op":"nope"})");
+    EXPECT_EQ(error["error"], "unknown op: nope");
+    close(toChild[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    fclose(in);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+}  // namespace
+}  // namespace pomora
