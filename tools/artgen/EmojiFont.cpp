@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace pomora::art {
 

@@ -263,7 +263,7 @@ Image PaintLoadingBackground(const EmojiFont& emoji) {
 
 Image PaintChest() {
     Image out(160, 140);
-    DrawGlow(out, 80, 72, 78, Hex(0xfff2a0, 0.7f));
+    DrawGlow(out, 80, 72, 66, Hex(0xfff2a0, 0.7f));
     DrawGroundShadow(out, 80, 130, 64, 7, 0.35f);
     Image chest(160, 140);
     DrawChestBody(chest, 0, 2, 1.0f);

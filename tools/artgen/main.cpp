@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -73,7 +74,14 @@ int main(int argc, char** argv) {
                 });
             if (!wanted)
                 continue;
-            Image image = picture.paint();
+            Image image;
+            try {
+                image = picture.paint();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "artgen: %s: %s\n", picture.path.c_str(), e.what());
+                status = 1;
+                continue;
+            }
             if (image.Width() != picture.width || image.Height() != picture.height) {
                 std::fprintf(stderr, "artgen: %s painted at %dx%d, expected %dx%d\n",
                              picture.path.c_str(), image.Width(), image.Height(), picture.width,
