@@ -49,14 +49,63 @@ Image PaintHomePanel(const std::map<std::string, Image>& pictures) {
 
 }  // namespace
 
+Image PaintHomeMock(const std::map<std::string, Image>& pictures) {
+    Image home(ScreenW, ScreenH);
+    home.Clear(Hex(0x9ad0a0));
+    auto put = [&](const std::string& path, float cx, float cy, float scale = 1.0f) {
+        if (const Image* p = Find(pictures, path))
+            home.DrawScaled(*p, cx, cy, scale);
+    };
+    put("ui/bg_home", 375, 667);
+    for (int i = 0; i < 3; ++i) {
+        const float cx = 140.0f + 235.0f * static_cast<float>(i);
+        put("ui/chip", cx + 10, 150);
+        put(i == 0   ? "ui/icon_coin"
+            : i == 1 ? "ui/icon_redenvelope"
+                     : "ui/icon_ingot",
+            cx - 80, 150, 0.7f);
+    }
+    put("ui/icon_avatar", 80, 60, 0.8f);
+    put("ui/board", 375, 667);
+    const int levels[12] = {1, 5, 8, 12, 17, 19, 23, 30, 36, 37, 38, 41};
+    for (int i = 0; i < 12; ++i) {
+        const float cx = 375.0f + 170.0f * (static_cast<float>(i % 4) - 1.5f);
+        const float cy = 667.0f + 170.0f * (static_cast<float>(i / 4) - 1.0f);
+        put("ui/slot", cx, cy);
+        put("items/" + std::to_string(levels[i]), cx, cy, 130.0f / 160.0f);
+        put("ui/badge", cx - 52, cy - 52);
+    }
+    const char* side[] = {"ui/icon_wheel", "ui/icon_signin", "ui/icon_pokedex", "ui/icon_gift"};
+    for (int i = 0; i < 4; ++i) {
+        const float cy = 300.0f + 120.0f * static_cast<float>(i);
+        if (i < 2) {
+            put("ui/button_round", 60, cy + 640, 0.8f);
+            put(side[i], 60, cy + 636, 0.7f);
+        } else {
+            put("ui/button_round", 690, cy + 400, 0.8f);
+            put(side[i], 690, cy + 396, 0.7f);
+        }
+    }
+    put("ui/button_green", 375, 1150, 1.3f);
+    put("items/9", 310, 1146, 0.5f);
+    put("ui/bubble", 620, 270, 0.8f);
+    put("ui/rabbit", 110, 300, 0.8f);
+    put("ui/chest", 600, 1010, 0.8f);
+    put("ui/toast_bg", 375, 1260, 1.4f);
+    return home;
+}
+
 Image PaintContactSheet(const std::map<std::string, Image>& pictures) {
     // Full-screen pictures first, side by side; the items go on the home panel.
     std::vector<const Image*> screens;
     const bool withHome = Find(pictures, "items/1") != nullptr;
     Image home;
+    Image mock;
     if (withHome) {
         home = PaintHomePanel(pictures);
         screens.push_back(&home);
+        mock = PaintHomeMock(pictures);
+        screens.push_back(&mock);
     }
     for (const auto& [path, image] : pictures) {
         if (image.Width() == ScreenW && image.Height() == ScreenH &&

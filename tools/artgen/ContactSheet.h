@@ -11,4 +11,7 @@ namespace pomora::art {
 // then every other picture at its own size.
 Image PaintContactSheet(const std::map<std::string, Image>& pictures);
 
+// The home screen roughly as the game lays it out, to judge the pieces together.
+Image PaintHomeMock(const std::map<std::string, Image>& pictures);
+
 }  // namespace pomora::art

@@ -173,7 +173,8 @@ Image PaintSlot() {
 
 Image PaintBadge() {
     Image out(48, 48);
-    DrawGroundShadow(out, 24, 26, 21, 21, 0.3f);
+    DropShadow(out, ShapeLayer(48, 48, Circle(24, 23, 21), palette::White), 0, 1.5f, 1.5f,
+               Hex(0x6b3a12, 0.4f));
     Fill(out, Circle(24, 23, 21), Solid(palette::White));
     Fill(out, Circle(24, 23, 17),
          Radial({20, 18}, 22,
@@ -184,7 +185,8 @@ Image PaintBadge() {
 
 Image PaintRoundButton() {
     Image out(120, 120);
-    DrawGroundShadow(out, 60, 64, 54, 54, 0.3f);
+    DropShadow(out, ShapeLayer(120, 120, Circle(60, 60, 56), palette::White), 0, 3, 2.5f,
+               Hex(0x6b3a12, 0.35f));
     Fill(out, Circle(60, 60, 56),
          Linear({0, 4}, {0, 116}, {{0.0f, palette::White}, {1.0f, Hex(0xffe4bd)}}));
     const Sdf inner = Circle(60, 58, 49);

@@ -1,8 +1,10 @@
 // artgen: paints every picture of the game into a texture folder.
 //
 //   artgen <texture-folder> [--only <path-prefix>]... [--sheet <file.png> [--zoom <factor>]]
+//   [--mock <file.png>]
 //
-// The contact sheet shows the painted pictures together for checking them by eye.
+// The contact sheet shows the painted pictures together for checking them by eye; the mock
+// puts them on a rough home screen.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
     const fs::path outDir = argv[1];
     std::vector<std::string> only;
     std::string sheetPath;
+    std::string mockPath;
     float zoom = 1.0f;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -47,6 +50,8 @@ int main(int argc, char** argv) {
             only.emplace_back(argv[++i]);
         } else if (arg == "--sheet" && i + 1 < argc) {
             sheetPath = argv[++i];
+        } else if (arg == "--mock" && i + 1 < argc) {
+            mockPath = argv[++i];
         } else if (arg == "--zoom" && i + 1 < argc) {
             zoom = std::stof(argv[++i]);
         } else {
@@ -98,6 +103,10 @@ int main(int argc, char** argv) {
             }
             std::printf("%s\n", file.c_str());
             painted.emplace(picture.path, std::move(image));
+        }
+        if (!mockPath.empty() && !PaintHomeMock(painted).SavePng(mockPath)) {
+            std::fprintf(stderr, "artgen: cannot write %s\n", mockPath.c_str());
+            status = 1;
         }
         if (!sheetPath.empty()) {
             Image sheet = PaintContactSheet(painted);
