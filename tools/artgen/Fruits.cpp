@@ -96,7 +96,7 @@ const std::vector<DividendLook>& DividendLooks() {
         // a bright golden lemon
         {"金元果",
          "🍋",
-         {{50, 25, {Hex(0xb06a00), Hex(0xffcc1a), Hex(0xfffbe0)}}},
+         {{48, 12, {Hex(0xb06a00), Hex(0xffcc1a), Hex(0xfffbe0)}}},
          Hex(0x2f9a3a),
          Hex(0xfff06a)},
     };

@@ -59,9 +59,10 @@ void RecolourHue(Image& image, float hue, float hueWidth, const Tone& tone, floa
         return;
     std::sort(lights.begin(), lights.end());
     // The median brightness takes the tone's base colour; the ends take shadow and light.
-    const float lo = lights[lights.size() / 20];
-    const float mid = std::max(lights[lights.size() / 2], lo + 0.02f);
-    const float hi = std::max(lights[lights.size() * 19 / 20], mid + 0.02f);
+    // A flat surface has no spread of its own; give it some so its median still maps to base.
+    const float mid = lights[lights.size() / 2];
+    const float lo = std::min(lights[lights.size() / 20], mid - 0.08f);
+    const float hi = std::max(lights[lights.size() * 19 / 20], mid + 0.08f);
     const Stops ramp = {{0.0f, tone.shadow}, {0.55f, tone.base}, {1.0f, tone.light}};
     for (int y = 0; y < image.Height(); ++y) {
         for (int x = 0; x < image.Width(); ++x) {
