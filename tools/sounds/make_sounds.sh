@@ -80,9 +80,9 @@ encode "$tmp/gen_coin.wav" gen_coin
 # add_coin: a shower of coin ticks, about 0.8 s.
 shower=()
 i=0
-for spec in "0.00 2637" "0.07 3136" "0.13 2349" "0.20 3520" "0.26 2794" "0.33 3951" \
+for hit in "0.00 2637" "0.07 3136" "0.13 2349" "0.20 3520" "0.26 2794" "0.33 3951" \
     "0.40 2637" "0.47 3322" "0.55 2960" "0.64 3729"; do
-    read -r t f <<<"$spec"
+    read -r t f <<<"$hit"
     bell "$tmp/s$i.wav" 0.14 "$f" 0
     at "$tmp/s$i.wav" "$t" "$tmp/sp$i.wav"
     shower+=("$tmp/sp$i.wav")
@@ -104,8 +104,8 @@ encode "$tmp/synthesis.wav" synthesis
 # welcome_back: a rising arpeggio that lands on a ringing major chord, 1.5 s.
 jingle=()
 i=0
-for spec in "0.00 72" "0.11 76" "0.22 79" "0.33 84"; do
-    read -r t n <<<"$spec"
+for hit in "0.00 72" "0.11 76" "0.22 79" "0.33 84"; do
+    read -r t n <<<"$hit"
     bell "$tmp/j$i.wav" 0.3 "$(hz "$n")" 0
     at "$tmp/j$i.wav" "$t" "$tmp/jp$i.wav"
     jingle+=("$tmp/jp$i.wav")
