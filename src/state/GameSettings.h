@@ -20,6 +20,8 @@ struct GameSettings {
     std::string weChatOrigin = "https://127.0.0.1:8443/wechat/";
     // The AES key shared with the backend: 16 printable ASCII characters. Never logged.
     std::string payloadKey = "pomora-dev-key!!";
+    // The certificate authority that signs the backend's certificate; empty: the system's.
+    std::string caFile;
 
     bool IsEditor() const { return mode == RunMode::Editor; }
 };
