@@ -195,6 +195,20 @@ struct Renderer::Impl {
         // Picture rows run top-down, so the local bottom takes v1.
         SDL_FPoint p[4] = {ToSdl(xf.Apply({r.x, r.y})), ToSdl(xf.Apply({r.x, r.y + r.h})),
                            ToSdl(xf.Apply({r.x + r.w, r.y + r.h})), ToSdl(xf.Apply({r.x + r.w, r.y}))};
+        if (xf.b == 0 && xf.c == 0 && xf.a > 0 && xf.d > 0 && t.texture != nullptr) {
+            // Upright: a plain copy, which every renderer does fastest.
+            SDL_FRect dst{p[1].x, p[1].y, p[3].x - p[1].x, p[3].y - p[1].y};
+            if (dst.x > kDesignW || dst.y > kDesignH || dst.x + dst.w < 0 || dst.y + dst.h < 0) return;
+            auto fw = static_cast<float>(t.w), fh = static_cast<float>(t.h);
+            SDL_Rect src{static_cast<int>(std::lround(u0 * fw)), static_cast<int>(std::lround(v0 * fh)), 0, 0};
+            src.w = static_cast<int>(std::lround(u1 * fw)) - src.x;
+            src.h = static_cast<int>(std::lround(v1 * fh)) - src.y;
+            if (src.w <= 0 || src.h <= 0) return;
+            SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(t.texture, c.a);
+            SDL_RenderCopyF(sdl, t.texture, &src, &dst);
+            return;
+        }
         SDL_FPoint uv[4] = {{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
         Patch(t.texture, p, uv, c);
     }

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include "support/EngineFixture.h"
 #include "support/GameFixture.h"
 #include "support/TempDir.h"
 
@@ -38,6 +39,152 @@ TEST_F(RendererTest, TheHomeScreenDrawsItsBoardAndWritesAPng) {
     EXPECT_EQ(png->w, 750);
     EXPECT_EQ(png->h, 1334);
     SDL_FreeSurface(png);
+}
+
+}  // namespace
+}  // namespace pomora
+
+namespace pomora {
+namespace {
+
+// Small scenes built in code, drawn by the software renderer and read back pixel by pixel.
+class RendererPixels : public test::EngineFixture {
+protected:
+    ~RendererPixels() override { SDL_FreeSurface(_surface); }
+
+    Node& Box(Node& parent, Rect r) {
+        Node& n = parent.AddChild(engine.GetScene().CreateNode("box"));
+        n.SetSize({r.w, r.h});
+        n.SetPosition({r.x + r.w / 2, r.y + r.h / 2, 0});
+        return n;
+    }
+    Image& White(Node& n, Color tint) {
+        Image& image = n.AddImage();
+        image.SetPicture(resources.LoadPicture("Texture/ui/white"));
+        image.SetColor(tint);
+        return image;
+    }
+    void Draw() {
+        if (_surface == nullptr) _surface = SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(_surface);
+        {
+            Renderer renderer(sdl, resources, TestFonts());
+            renderer.Draw(engine.GetScene());
+            SDL_RenderFlush(sdl);
+        }
+        SDL_DestroyRenderer(sdl);
+    }
+    // The colour at a design point (origin bottom left).
+    SDL_Color At(float x, float y) const {
+        auto* p = static_cast<Uint8*>(_surface->pixels) + static_cast<int>(1334 - y) * _surface->pitch +
+                  static_cast<int>(x) * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    static bool Near(SDL_Color c, int r, int g, int b) {
+        return std::abs(c.r - r) < 12 && std::abs(c.g - g) < 12 && std::abs(c.b - b) < 12;
+    }
+    bool IsBackground(float x, float y) const { return Near(At(x, y), 0x2b, 0x1d, 0x12); }
+
+    Node& Root() { return engine.GetScene().Root(); }
+
+private:
+    SDL_Surface* _surface = nullptr;
+};
+
+TEST_F(RendererPixels, FillsCutTheirPictureFromTheOriginSide) {
+    Image& bar = White(Box(Root(), {100, 100, 200, 100}), {1, 0, 0, 1});
+    bar.SetFillMethod(FillMethod::Horizontal);
+    bar.SetFillAmount(0.5f);
+    Image& ring = White(Box(Root(), {400, 400, 200, 200}), {0, 0, 1, 1});
+    ring.SetFillMethod(FillMethod::Radial360);
+    ring.SetFillOrigin(2);  // from the top, clockwise
+    ring.SetFillAmount(0.25f);
+    Draw();
+    EXPECT_TRUE(Near(At(150, 150), 255, 0, 0));
+    EXPECT_TRUE(IsBackground(250, 150));
+    EXPECT_TRUE(Near(At(550, 550), 0, 0, 255));  // the top-right quarter
+    EXPECT_TRUE(IsBackground(450, 550));
+    EXPECT_TRUE(IsBackground(550, 450));
+}
+
+TEST_F(RendererPixels, MaskMaterialsDimEverythingButTheHole) {
+    White(Box(Root(), {0, 0, 750, 1334}), Color::White());
+    Image& dim = White(Box(Root(), {0, 0, 750, 1334}), {0, 0, 0, 0.5f});
+    auto rect = std::make_shared<Material>();
+    rect->shader = "mask_rect";
+    rect->SetVector("_Center", {100, 200, 0, 0});  // from the middle of the screen
+    rect->SetFloat("_SliderX", 50);
+    rect->SetFloat("_SliderY", 20);
+    dim.SetMaterial(rect);
+    Draw();
+    EXPECT_TRUE(Near(At(375 + 100, 667 + 200), 255, 255, 255));
+    EXPECT_TRUE(Near(At(375 + 100, 667 + 240), 128, 128, 128));
+    EXPECT_TRUE(Near(At(10, 10), 128, 128, 128));
+
+    auto circle = std::make_shared<Material>();
+    circle->shader = "mask_circle";
+    circle->SetVector("_Center", {0, 0, 0, 0});
+    circle->SetFloat("_Slider", 80);
+    dim.SetMaterial(circle);
+    Draw();
+    EXPECT_TRUE(Near(At(375 + 50, 667 + 50), 255, 255, 255));
+    EXPECT_TRUE(Near(At(375 + 80, 667 + 80), 128, 128, 128));
+}
+
+TEST_F(RendererPixels, TheLockedLookKeepsLightButDropsColour) {
+    Image& fruit = Box(Root(), {300, 600, 160, 160}).AddImage();
+    fruit.SetPicture(resources.LoadPicture("Texture/items/8"));  // the red apple
+    fruit.SetMaterial(std::make_shared<Material>(Material{"", "gray", {}}));
+    Draw();
+    SDL_Color c = At(380, 670);
+    EXPECT_EQ(c.r, c.g);
+    EXPECT_EQ(c.g, c.b);
+    EXPECT_FALSE(IsBackground(380, 670));
+}
+
+TEST_F(RendererPixels, RichTextDrawsItsColourMarks) {
+    Node& label = Box(Root(), {100, 600, 500, 120});
+    Text& text = label.AddText();
+    text.SetFontSize(80);
+    text.SetColor({0, 0, 0, 1});
+    text.SetText("<color=#ff0000>红红</color>");
+    Draw();
+    int red = 0;
+    for (float x = 100; x < 600; x += 2) {
+        for (float y = 600; y < 720; y += 2) red += Near(At(x, y), 255, 0, 0);
+    }
+    EXPECT_GT(red, 50);
+    text.SetRich(false);
+    Draw();
+    red = 0;
+    for (float x = 100; x < 600; x += 2) {
+        for (float y = 600; y < 720; y += 2) red += Near(At(x, y), 255, 0, 0);
+    }
+    EXPECT_EQ(red, 0);  // the marks are shown as letters, in black
+}
+
+TEST_F(RendererPixels, OnlyWhatIsActiveAndOnTheScreenIsDrawnWithItsPose) {
+    Node& hidden = Box(Root(), {100, 100, 100, 100});
+    White(hidden, {1, 0, 0, 1});
+    hidden.SetActive(false);
+    Node& away = Box(Root(), {-3750, 100, 100, 100});  // where a hidden page waits
+    White(away, {1, 0, 0, 1});
+    Node& faded = Box(Root(), {300, 100, 100, 100});
+    White(faded, {0, 1, 0, 1});
+    Animator& animator = faded.AddAnimator();
+    animator.AddState("gone", {1, false, {{0, {200, 0}, 1, 0, 0, ""}}});
+    Node& moved = Box(Root(), {500, 500, 100, 100});
+    White(moved, {0, 0, 1, 1});
+    moved.AddAnimator().AddState("up", {1, false, {{0, {0, 200}, 1, 1, 0, ""}}});
+    moved.GetAnimator()->Play("up");
+    Draw();
+    EXPECT_TRUE(IsBackground(150, 150));
+    EXPECT_TRUE(Near(At(350, 150), 0, 255, 0));  // no state played: the node's own pose
+    EXPECT_TRUE(IsBackground(550, 550));
+    EXPECT_TRUE(Near(At(550, 750), 0, 0, 255));  // drawn where its state moves it
+    animator.Play("gone");
+    Draw();
+    EXPECT_TRUE(IsBackground(350, 150));
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+// What drawing the home screen costs: a full board, every timer running, 750 x 1334, vsync off.
+// Two renderers: SDL's default for a window (under Xvfb: OpenGL on llvmpipe) and the software
+// renderer over a picture (what screenshots use). Each sample is one Draw plus the flush or
+// present; the counters give the median and the 99th percentile in milliseconds. Without a
+// display the window case reports that and is skipped.
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "automation/HeadlessHost.h"
+#include "render/Renderer.h"
+
+namespace pomora {
+namespace {
+
+HeadlessOptions FullBoard() {
+    HeadlessOptions o;
+    o.assets = POMORA_BENCH_ASSETS;
+    o.startWallMs = 1'709'870'400'000;
+    o.prefs = {{"_guide_1", 1}, {"_guide_3", 1}, {"_current_level", 20}};
+    for (int i = 0; i < 12; ++i) o.prefs["game_item_level" + std::to_string(i)] = 8 + i;
+    return o;
+}
+
+Fonts BenchFonts() {
+    std::string error;
+    auto fonts = FindFonts(error);
+    if (!fonts) throw std::runtime_error(error);
+    return *fonts;
+}
+
+void Measure(benchmark::State& state, SDL_Renderer* sdl, HeadlessHost& host, bool present) {
+    Renderer renderer(sdl, host.World().GetEngine().GetResources(), BenchFonts());
+    std::vector<double> samples;
+    for (auto _ : state) {
+        host.Frames(1);  // the game moves on; its time is not counted
+        auto start = std::chrono::steady_clock::now();
+        renderer.Draw(host.World().GetEngine().GetScene());
+        if (present) {
+            SDL_RenderPresent(sdl);
+        } else {
+            SDL_RenderFlush(sdl);
+        }
+        samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(samples.begin(), samples.end());
+    state.counters["p50_ms"] = samples[samples.size() / 2];
+    state.counters["p99_ms"] = samples[static_cast<size_t>(0.99 * static_cast<double>(samples.size() - 1))];
+}
+
+void BM_RenderHomeSoftware(benchmark::State& state) {
+    HeadlessHost host(FullBoard());
+    host.Start();
+    host.Advance(30);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    Measure(state, sdl, host, false);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_RenderHomeSoftware)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+void BM_RenderHomeWindow(benchmark::State& state) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError((std::string("no video: ") + SDL_GetError()).c_str());
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("Pomora bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 750, 1334, 0);
+    SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (sdl == nullptr && window) sdl = SDL_CreateRenderer(window, -1, 0);
+    if (sdl == nullptr) {
+        state.SkipWithError((std::string("no window renderer: ") + SDL_GetError()).c_str());
+        if (window) SDL_DestroyWindow(window);
+        return;
+    }
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(sdl, &info);
+    state.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + "/" + info.name);
+    SDL_RenderSetLogicalSize(sdl, 750, 1334);
+    HeadlessHost host(FullBoard());
+    host.Start();
+    host.Advance(30);
+    Measure(state, sdl, host, true);
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+BENCHMARK(BM_RenderHomeWindow)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace pomora
+
+BENCHMARK_MAIN();
