@@ -79,6 +79,10 @@ void Home::StartGame() {
     if (Data().GetGuide(1)) {
         InitGame();
     } else {
+        // The timers wait for the tutorial's end; the player still sees the balances and
+        // the offer from the start.
+        RefreshMyInfo();
+        RefreshBuyInfo();
         StartRoutine(Guide());
     }
 }

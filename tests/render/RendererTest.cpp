@@ -7,6 +7,8 @@
 #include "support/EngineFixture.h"
 #include "support/GameFixture.h"
 #include "support/TempDir.h"
+#include "app/DialogException.h"
+#include "app/MainScene.h"
 
 namespace pomora {
 namespace {
@@ -41,6 +43,27 @@ TEST_F(RendererTest, TheHomeScreenDrawsItsBoardAndWritesAPng) {
     SDL_FreeSurface(png);
 }
 
+
+TEST_F(RendererTest, TheShellScreensDrawAsShipped) {
+    Launch({}, RunMode::Device);  // the first-time player: the buy hint shows
+    auto shoot = [&](const std::string& name) {
+        EXPECT_EQ(RenderToPng(host->World().GetEngine().GetScene(), host->World().GetEngine().GetResources(),
+                              TestFonts(), ShotPath(name)),
+                  std::nullopt);
+    };
+    host->Advance(1.2);
+    shoot("tutorial.png");
+    MainScene::ShowToast("金币不足，先获取金币");
+    host->Press(FruitCenter(0));
+    host->Move(FruitCenter(0) + Vec2{120, -60});
+    host->Move(FruitCenter(0) + Vec2{150, -80});
+    shoot("drag.png");
+    host->Release(FruitCenter(0));
+    auto* dialog = host->World().Find<DialogException>();
+    dialog->Show("网络请求失败", [] {}, [] {});
+    host->Frames(1);
+    shoot("exception.png");
+}
 }  // namespace
 }  // namespace pomora
 
