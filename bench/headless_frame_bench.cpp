@@ -17,9 +17,13 @@ HeadlessOptions FullBoard() {
     HeadlessOptions o;
     o.assets = POMORA_BENCH_ASSETS;
     o.startWallMs = 1'709'870'400'000;
-    o.prefs = {{"_guide_1", 1}, {"_guide_3", 1}, {"_current_level", 20}, {"automatic_synthesis_time", 100000}};
+    o.prefs = {{"_guide_1", 1},
+               {"_guide_3", 1},
+               {"_current_level", 20},
+               {"automatic_synthesis_time", 100000}};
     // Twelve different levels: nothing merges, so the board stays full.
-    for (int i = 0; i < 12; ++i) o.prefs["game_item_level" + std::to_string(i)] = 8 + i;
+    for (int i = 0; i < 12; ++i)
+        o.prefs["game_item_level" + std::to_string(i)] = 8 + i;
     return o;
 }
 
@@ -32,10 +36,14 @@ void BM_HeadlessHomeFrame(benchmark::State& state) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         host.Frames(1);
-        samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        samples.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count());
     }
     std::sort(samples.begin(), samples.end());
-    auto at = [&](double q) { return samples[static_cast<size_t>(q * static_cast<double>(samples.size() - 1))]; };
+    auto at = [&](double q) {
+        return samples[static_cast<size_t>(q * static_cast<double>(samples.size() - 1))];
+    };
     state.counters["p50_us"] = at(0.50);
     state.counters["p99_us"] = at(0.99);
 }

@@ -22,7 +22,8 @@ HeadlessOptions FullBoard() {
     o.assets = POMORA_BENCH_ASSETS;
     o.startWallMs = 1'709'870'400'000;
     o.prefs = {{"_guide_1", 1}, {"_guide_3", 1}, {"_current_level", 20}};
-    for (int i = 0; i < 12; ++i) o.prefs["game_item_level" + std::to_string(i)] = 8 + i;
+    for (int i = 0; i < 12; ++i)
+        o.prefs["game_item_level" + std::to_string(i)] = 8 + i;
     return o;
 }
 
@@ -45,11 +46,14 @@ void Measure(benchmark::State& state, SDL_Renderer* sdl, HeadlessHost& host, boo
         } else {
             SDL_RenderFlush(sdl);
         }
-        samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        samples.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
     }
     std::sort(samples.begin(), samples.end());
     state.counters["p50_ms"] = samples[samples.size() / 2];
-    state.counters["p99_ms"] = samples[static_cast<size_t>(0.99 * static_cast<double>(samples.size() - 1))];
+    state.counters["p99_ms"] =
+        samples[static_cast<size_t>(0.99 * static_cast<double>(samples.size() - 1))];
 }
 
 void BM_RenderHomeSoftware(benchmark::State& state) {
@@ -69,7 +73,8 @@ void BM_RenderHomeWindow(benchmark::State& state) {
         state.SkipWithError((std::string("no video: ") + SDL_GetError()).c_str());
         return;
     }
-    SDL_Window* window = SDL_CreateWindow("Pomora bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 750, 1334, 0);
+    SDL_Window* window = SDL_CreateWindow("Pomora bench", SDL_WINDOWPOS_UNDEFINED,
+                                          SDL_WINDOWPOS_UNDEFINED, 750, 1334, 0);
     SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (sdl == nullptr && window) sdl = SDL_CreateRenderer(window, -1, 0);
     if (sdl == nullptr) {

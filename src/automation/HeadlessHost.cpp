@@ -1,6 +1,7 @@
 #include "automation/HeadlessHost.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/MainScene.h"
 #include "app/ToastUtils.h"
@@ -61,7 +62,7 @@ void HeadlessHost::Frames(int n) {
 }
 
 void HeadlessHost::Advance(double seconds) {
-    int64_t target = _step.Elapsed() + static_cast<int64_t>(seconds * 1e6 + 0.5);
+    int64_t target = _step.Elapsed() + static_cast<int64_t>(std::llround(seconds * 1e6));
     while (_step.Elapsed() < target)
         Frame();
 }

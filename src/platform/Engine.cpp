@@ -10,15 +10,18 @@ namespace pomora {
 namespace {
 
 const EngineServices& Checked(const EngineServices& services) {
-    if (!services.clock || !services.resources || !services.log || !services.random || !services.audio) {
-        throw std::invalid_argument("Engine needs a clock, resources, a log, a random generator and audio");
+    if (!services.clock || !services.resources || !services.log || !services.random ||
+        !services.audio) {
+        throw std::invalid_argument(
+            "Engine needs a clock, resources, a log, a random generator and audio");
     }
     return services;
 }
 
 }  // namespace
 
-Engine::Engine(const EngineServices& services) : _services(Checked(services)), _tweens(*services.clock) {
+Engine::Engine(const EngineServices& services)
+    : _services(Checked(services)), _tweens(*services.clock) {
     _routines = std::make_unique<RoutineScheduler>(*services.clock);
     _scene = std::make_unique<Scene>(*this);
     _events = std::make_unique<EventSystem>(*_scene);

@@ -30,7 +30,8 @@ void TimerQueue::RunDue(int64_t nowMicros) {
         if (!e.cancelled && e.due <= nowMicros) due.emplace_back(e.due, e.id);
     }
     std::sort(due.begin(), due.end());
-    for (const auto& [when, id] : due) {
+    for (const auto& entry : due) {
+        TimerId id = entry.second;
         // Look the entry up again: an earlier callback may have cancelled it or added others.
         auto it = std::find_if(_entries.begin(), _entries.end(),
                                [id](const Entry& e) { return e.id == id; });

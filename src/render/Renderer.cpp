@@ -31,10 +31,14 @@ constexpr float kDesignH = Engine::kDesignSize.y;
 // The letterbox around the design area.
 constexpr SDL_Color kBackground{0x2b, 0x1d, 0x12, 0xff};
 
-SDL_FPoint ToSdl(Vec2 p) { return {p.x, kDesignH - p.y}; }
+SDL_FPoint ToSdl(Vec2 p) {
+    return {p.x, kDesignH - p.y};
+}
 
 SDL_Color Rgba(const Color& c, float alpha) {
-    auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto byte = [](float v) {
+        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha)};
 }
 
@@ -57,10 +61,15 @@ std::vector<Glyph> Decode(const std::vector<TextRun>& runs) {
         const std::string& s = runs[r].text;
         for (size_t i = 0; i < s.size();) {
             auto c = static_cast<unsigned char>(s[i]);
-            size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+            size_t n = c < 0x80         ? 1
+                       : (c >> 5) == 6  ? 2
+                       : (c >> 4) == 14 ? 3
+                       : (c >> 3) == 30 ? 4
+                                        : 1;
             if (i + n > s.size()) n = 1;
             char32_t code = n == 1 ? c : c & (0x7f >> n);
-            for (size_t k = 1; k < n; ++k) code = (code << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+            for (size_t k = 1; k < n; ++k)
+                code = (code << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
             glyphs.push_back({s.substr(i, n), code, r});
             i += n;
         }
@@ -71,12 +80,15 @@ std::vector<Glyph> Decode(const std::vector<TextRun>& runs) {
 }  // namespace
 
 struct Renderer::Impl {
-    Impl(SDL_Renderer* renderer, Resources& res, const Fonts& f) : sdl(renderer), resources(res), fonts(f) {
-        if (TTF_WasInit() == 0 && TTF_Init() != 0) throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
+    Impl(SDL_Renderer* renderer, Resources& res, const Fonts& f)
+        : sdl(renderer), resources(res), fonts(f) {
+        if (TTF_WasInit() == 0 && TTF_Init() != 0)
+            throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
         ownsTtf = true;
         IMG_Init(IMG_INIT_PNG);
         SDL_RendererInfo info;
-        software = SDL_GetRendererInfo(sdl, &info) == 0 && std::string_view(info.name) == "software";
+        software =
+            SDL_GetRendererInfo(sdl, &info) == 0 && std::string_view(info.name) == "software";
         std::filesystem::path bold = fonts.cjk;
         std::string name = bold.filename().string();
         if (auto at = name.find("Regular"); at != std::string::npos) {
@@ -93,8 +105,10 @@ struct Renderer::Impl {
         for (auto& [k, t] : grayTextures) {
             if (t.texture) SDL_DestroyTexture(t.texture);
         }
-        for (auto& [k, t] : texts) SDL_DestroyTexture(t.texture.texture);
-        for (auto& [k, f] : ttf) TTF_CloseFont(f);
+        for (auto& [k, t] : texts)
+            SDL_DestroyTexture(t.texture.texture);
+        for (auto& [k, f] : ttf)
+            TTF_CloseFont(f);
         if (ownsTtf && TTF_WasInit() > 0) TTF_Quit();
     }
 
@@ -127,10 +141,11 @@ struct Renderer::Impl {
     static void MakeGray(SDL_Surface& s) {
         SDL_LockSurface(&s);
         for (int y = 0; y < s.h; ++y) {
-            auto* row = static_cast<Uint8*>(s.pixels) + y * s.pitch;
+            auto* row = static_cast<Uint8*>(s.pixels) + static_cast<ptrdiff_t>(y) * s.pitch;
             for (int x = 0; x < s.w; ++x) {
-                Uint8* p = row + x * 4;
-                auto l = static_cast<Uint8>(0.30f * static_cast<float>(p[0]) + 0.59f * static_cast<float>(p[1]) +
+                Uint8* p = row + static_cast<ptrdiff_t>(x) * 4;
+                auto l = static_cast<Uint8>(0.30f * static_cast<float>(p[0]) +
+                                            0.59f * static_cast<float>(p[1]) +
                                             0.11f * static_cast<float>(p[2]));
                 p[0] = p[1] = p[2] = l;
             }
@@ -143,7 +158,8 @@ struct Renderer::Impl {
     // Draws a four-cornered patch (corners in screen order bl, tl, tr, br, with their texture
     // coordinates). The software renderer of this SDL mis-draws (and crashes on) triangles
     // wider than about 640 output pixels, so for it big patches are cut into small ones.
-    void Patch(SDL_Texture* texture, const SDL_FPoint (&p)[4], const SDL_FPoint (&uv)[4], SDL_Color c) {
+    void Patch(SDL_Texture* texture, const SDL_FPoint (&p)[4], const SDL_FPoint (&uv)[4],
+               SDL_Color c) {
         float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
         for (const auto& q : p) {
             minX = std::min(minX, q.x);
@@ -156,8 +172,10 @@ struct Renderer::Impl {
         int m = 1;
         if (software) {
             float limit = 200.0f / outputScale;
-            float w = std::max(std::hypot(p[3].x - p[0].x, p[3].y - p[0].y), std::hypot(p[2].x - p[1].x, p[2].y - p[1].y));
-            float h = std::max(std::hypot(p[1].x - p[0].x, p[1].y - p[0].y), std::hypot(p[2].x - p[3].x, p[2].y - p[3].y));
+            float w = std::max(std::hypot(p[3].x - p[0].x, p[3].y - p[0].y),
+                               std::hypot(p[2].x - p[1].x, p[2].y - p[1].y));
+            float h = std::max(std::hypot(p[1].x - p[0].x, p[1].y - p[0].y),
+                               std::hypot(p[2].x - p[3].x, p[2].y - p[3].y));
             n = std::max(1, static_cast<int>(std::ceil(w / limit)));
             m = std::max(1, static_cast<int>(std::ceil(h / limit)));
         }
@@ -166,7 +184,8 @@ struct Renderer::Impl {
             const SDL_FPoint(&q)[4] = texture_ ? uv : p;
             SDL_FPoint bottom{q[0].x + (q[3].x - q[0].x) * sx, q[0].y + (q[3].y - q[0].y) * sx};
             SDL_FPoint top{q[1].x + (q[2].x - q[1].x) * sx, q[1].y + (q[2].y - q[1].y) * sx};
-            return SDL_FPoint{bottom.x + (top.x - bottom.x) * ty, bottom.y + (top.y - bottom.y) * ty};
+            return SDL_FPoint{bottom.x + (top.x - bottom.x) * ty,
+                              bottom.y + (top.y - bottom.y) * ty};
         };
         mesh.clear();
         indices.clear();
@@ -191,16 +210,20 @@ struct Renderer::Impl {
     }
 
     // Draws the part (u0..u1, v0..v1) of a texture over the local rectangle r under xf.
-    void Quad(const Texture& t, const Affine2D& xf, Rect r, float u0, float v0, float u1, float v1, SDL_Color c) {
+    void Quad(const Texture& t, const Affine2D& xf, Rect r, float u0, float v0, float u1, float v1,
+              SDL_Color c) {
         // Picture rows run top-down, so the local bottom takes v1.
         SDL_FPoint p[4] = {ToSdl(xf.Apply({r.x, r.y})), ToSdl(xf.Apply({r.x, r.y + r.h})),
-                           ToSdl(xf.Apply({r.x + r.w, r.y + r.h})), ToSdl(xf.Apply({r.x + r.w, r.y}))};
+                           ToSdl(xf.Apply({r.x + r.w, r.y + r.h})),
+                           ToSdl(xf.Apply({r.x + r.w, r.y}))};
         if (xf.b == 0 && xf.c == 0 && xf.a > 0 && xf.d > 0 && t.texture != nullptr) {
             // Upright: a plain copy, which every renderer does fastest.
             SDL_FRect dst{p[1].x, p[1].y, p[3].x - p[1].x, p[3].y - p[1].y};
-            if (dst.x > kDesignW || dst.y > kDesignH || dst.x + dst.w < 0 || dst.y + dst.h < 0) return;
+            if (dst.x > kDesignW || dst.y > kDesignH || dst.x + dst.w < 0 || dst.y + dst.h < 0)
+                return;
             auto fw = static_cast<float>(t.w), fh = static_cast<float>(t.h);
-            SDL_Rect src{static_cast<int>(std::lround(u0 * fw)), static_cast<int>(std::lround(v0 * fh)), 0, 0};
+            SDL_Rect src{static_cast<int>(std::lround(u0 * fw)),
+                         static_cast<int>(std::lround(v0 * fh)), 0, 0};
             src.w = static_cast<int>(std::lround(u1 * fw)) - src.x;
             src.h = static_cast<int>(std::lround(v1 * fh)) - src.y;
             if (src.w <= 0 || src.h <= 0) return;
@@ -234,7 +257,8 @@ struct Renderer::Impl {
     }
 
     // A pie of the rectangle from the origin side, `fill` of the full turn.
-    void Radial(const Texture& t, const Affine2D& xf, Rect r, float fill, int origin, bool clockwise, SDL_Color c) {
+    void Radial(const Texture& t, const Affine2D& xf, Rect r, float fill, int origin,
+                bool clockwise, SDL_Color c) {
         if (fill <= 0) return;
         Vec2 center = r.Center();
         // Start directions: 0 bottom, 1 right, 2 top, 3 left (angles in the y-up frame).
@@ -264,10 +288,12 @@ struct Renderer::Impl {
                 idx.push_back(i + 1);
             }
         }
-        SDL_RenderGeometry(sdl, t.texture, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+        SDL_RenderGeometry(sdl, t.texture, v.data(), static_cast<int>(v.size()), idx.data(),
+                           static_cast<int>(idx.size()));
     }
 
-    void DrawImage(const Node& node, const Image& image, const Affine2D& xf, float alpha, const std::string& poseFrame) {
+    void DrawImage(const Node& node, const Image& image, const Affine2D& xf, float alpha,
+                   const std::string& poseFrame) {
         const Picture* picture = image.GetPicture();
         if (!poseFrame.empty()) {
             if (const Picture* posed = resources.LoadPicture(poseFrame)) picture = posed;
@@ -335,15 +361,19 @@ struct Renderer::Impl {
         static const SDL_FPoint kNoUv[4] = {};
         // One band of the layer between two outer and two inner points.
         auto band = [&](Vec2 o0, Vec2 o1, Vec2 i1, Vec2 i0) {
-            SDL_FPoint p[4] = {ToSdl(xf.Apply(i0)), ToSdl(xf.Apply(o0)), ToSdl(xf.Apply(o1)), ToSdl(xf.Apply(i1))};
+            SDL_FPoint p[4] = {ToSdl(xf.Apply(i0)), ToSdl(xf.Apply(o0)), ToSdl(xf.Apply(o1)),
+                               ToSdl(xf.Apply(i1))};
             Patch(nullptr, p, kNoUv, c);
         };
         Vec2 outer[4] = {{r.x, r.y}, {r.x, r.y + r.h}, {r.x + r.w, r.y + r.h}, {r.x + r.w, r.y}};
         if (m.shader == "mask_rect") {
             float hx = m.GetFloat("_SliderX"), hy = m.GetFloat("_SliderY");
-            Vec2 inner[4] = {{local.x - hx, local.y - hy}, {local.x - hx, local.y + hy}, {local.x + hx, local.y + hy},
+            Vec2 inner[4] = {{local.x - hx, local.y - hy},
+                             {local.x - hx, local.y + hy},
+                             {local.x + hx, local.y + hy},
                              {local.x + hx, local.y - hy}};
-            for (int i = 0; i < 4; ++i) band(outer[i], outer[(i + 1) % 4], inner[(i + 1) % 4], inner[i]);
+            for (int i = 0; i < 4; ++i)
+                band(outer[i], outer[(i + 1) % 4], inner[(i + 1) % 4], inner[i]);
             return;
         }
         // The circle: bands from the hole's rim out past the layer's corners, clipped to the
@@ -351,8 +381,8 @@ struct Renderer::Impl {
         float radius = m.GetFloat("_Slider");
         float reach = std::max(radius, 0.0f) + 2 * std::hypot(r.w, r.h);
         Rect b = WorldRect(xf, r);
-        SDL_Rect clip{static_cast<int>(b.x), static_cast<int>(kDesignH - b.y - b.h), static_cast<int>(b.w),
-                      static_cast<int>(b.h)};
+        SDL_Rect clip{static_cast<int>(b.x), static_cast<int>(kDesignH - b.y - b.h),
+                      static_cast<int>(b.w), static_cast<int>(b.h)};
         SDL_Rect old;
         bool hadClip = SDL_RenderIsClipEnabled(sdl) == SDL_TRUE;
         SDL_RenderGetClipRect(sdl, &old);
@@ -370,8 +400,8 @@ struct Renderer::Impl {
     }
 
     static Rect WorldRect(const Affine2D& xf, Rect r) {
-        Vec2 c[4] = {xf.Apply({r.x, r.y}), xf.Apply({r.x, r.y + r.h}), xf.Apply({r.x + r.w, r.y + r.h}),
-                     xf.Apply({r.x + r.w, r.y})};
+        Vec2 c[4] = {xf.Apply({r.x, r.y}), xf.Apply({r.x, r.y + r.h}),
+                     xf.Apply({r.x + r.w, r.y + r.h}), xf.Apply({r.x + r.w, r.y})};
         float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
         for (auto& p : c) {
             minX = std::min(minX, p.x);
@@ -403,7 +433,7 @@ struct Renderer::Impl {
 
     struct TextImage {
         Texture texture;
-        float width = 0;   // in design pixels
+        float width = 0;  // in design pixels
         float height = 0;
         uint64_t lastUsed = 0;
     };
@@ -411,17 +441,22 @@ struct Renderer::Impl {
     // The text laid out into one picture at `scale` output pixels per design pixel.
     TextImage* LayoutText(const Text& text, float maxWidth, float scale) {
         std::string key = text.GetText();
-        key += '\x1f' + std::to_string(text.FontSize()) + '\x1f' + text.GetColor().ToHex() + '\x1f' +
-               (text.Outline() ? text.Outline()->ToHex() : "") + '\x1f' + std::to_string(static_cast<int>(maxWidth)) +
-               '\x1f' + std::to_string(static_cast<int>(scale * 100)) + '\x1f' + (text.Bold() ? "b" : "") +
+        key += '\x1f' + std::to_string(text.FontSize()) + '\x1f' + text.GetColor().ToHex() +
+               '\x1f' + (text.Outline() ? text.Outline()->ToHex() : "") + '\x1f' +
+               std::to_string(static_cast<int>(maxWidth)) + '\x1f' +
+               std::to_string(static_cast<int>(scale * 100)) + '\x1f' + (text.Bold() ? "b" : "") +
                (text.Rich() ? "r" : "") + (text.Wrap() ? "w" : "") +
-               std::to_string(static_cast<int>(text.Horizontal())) + '\x1f' + std::to_string(text.LineSpacing());
+               std::to_string(static_cast<int>(text.Horizontal())) + '\x1f' +
+               std::to_string(text.LineSpacing());
         if (auto it = texts.find(key); it != texts.end()) {
             it->second.lastUsed = frame;
             return &it->second;
         }
-        std::vector<TextRun> runs = text.Rich() ? ParseRichText(text.GetText(), text.GetColor(), text.FontSize(), text.Bold())
-                                                : std::vector<TextRun>{{text.GetText(), text.GetColor(), text.FontSize(), text.Bold()}};
+        std::vector<TextRun> runs =
+            text.Rich()
+                ? ParseRichText(text.GetText(), text.GetColor(), text.FontSize(), text.Bold())
+                : std::vector<TextRun>{
+                      {text.GetText(), text.GetColor(), text.FontSize(), text.Bold()}};
         std::vector<Glyph> glyphs = Decode(runs);
         int outline = text.Outline() ? std::max(1, static_cast<int>(std::lround(2 * scale))) : 0;
 
@@ -433,10 +468,12 @@ struct Renderer::Impl {
         };
         auto fontFor = [&](const Glyph& g, bool& emoji) {
             const TextRun& run = runs[g.run];
-            int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(run.size) * scale)));
+            int px =
+                std::max(1, static_cast<int>(std::lround(static_cast<float>(run.size) * scale)));
             TTF_Font* f = Font(px, run.bold, false);
             emoji = false;
-            if (f != nullptr && g.code > 0xffff && TTF_GlyphIsProvided32(f, static_cast<Uint32>(g.code)) == 0 && fonts.emoji) {
+            if (f != nullptr && g.code > 0xffff &&
+                TTF_GlyphIsProvided32(f, static_cast<Uint32>(g.code)) == 0 && fonts.emoji) {
                 emoji = true;
                 return Font(px, false, true);
             }
@@ -459,18 +496,23 @@ struct Renderer::Impl {
             int w = 0, h = 0;
             if (f != nullptr) TTF_SizeUTF8(f, g.utf8.c_str(), &w, &h);
             float width = static_cast<float>(w);
-            if (emoji && h > 0) width = width * static_cast<float>(runs[g.run].size) * scale / static_cast<float>(h);
+            if (emoji && h > 0)
+                width =
+                    width * static_cast<float>(runs[g.run].size) * scale / static_cast<float>(h);
             if (widths.back() + width > limit && !lines.back().empty()) {
                 // Latin words wrap at their spaces; Chinese wraps between any two characters.
                 std::vector<Placed> carry;
                 if (lastSpace != std::string::npos && g.code != ' ') {
-                    carry.assign(lines.back().begin() + static_cast<std::ptrdiff_t>(lastSpace) + 1, lines.back().end());
+                    carry.assign(lines.back().begin() + static_cast<std::ptrdiff_t>(lastSpace) + 1,
+                                 lines.back().end());
                     lines.back().resize(lastSpace);
                 }
                 float carried = 0;
-                for (auto& p : carry) carried += p.width;
+                for (auto& p : carry)
+                    carried += p.width;
                 widths.back() = 0;
-                for (auto& p : lines.back()) widths.back() += p.width;
+                for (auto& p : lines.back())
+                    widths.back() += p.width;
                 lines.emplace_back(std::move(carry));
                 widths.push_back(carried);
                 lastSpace = std::string::npos;
@@ -484,7 +526,8 @@ struct Renderer::Impl {
         // Each line is as tall as its tallest font; its glyphs share one baseline.
         auto metrics = [&](const Placed& placed, float& ascent, float& descent) {
             const TextRun& run = runs[glyphs[placed.glyph].run];
-            int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(run.size) * scale)));
+            int px =
+                std::max(1, static_cast<int>(std::lround(static_cast<float>(run.size) * scale)));
             if (placed.emoji) {
                 ascent = static_cast<float>(px) * 0.95f;
                 descent = static_cast<float>(px) * 0.2f;
@@ -500,7 +543,8 @@ struct Renderer::Impl {
             float up = 0, down = 0;
             if (lines[l].empty()) {
                 // An empty line is as tall as the text's own size.
-                TTF_Font* f = Font(std::max(1, static_cast<int>(std::lround(static_cast<float>(text.FontSize()) * scale))),
+                TTF_Font* f = Font(std::max(1, static_cast<int>(std::lround(
+                                                   static_cast<float>(text.FontSize()) * scale))),
                                    text.Bold(), false);
                 up = f ? static_cast<float>(TTF_FontAscent(f)) : 0;
                 down = f ? static_cast<float>(-TTF_FontDescent(f)) : 0;
@@ -519,7 +563,8 @@ struct Renderer::Impl {
         }
         int surfaceW = std::max(1, static_cast<int>(std::ceil(widest)) + 2 * outline);
         int surfaceH = std::max(1, static_cast<int>(std::ceil(total)) + 2 * outline);
-        SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, surfaceW, surfaceH, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* canvas =
+            SDL_CreateRGBSurfaceWithFormat(0, surfaceW, surfaceH, 32, SDL_PIXELFORMAT_RGBA32);
         if (canvas == nullptr) return nullptr;
         SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 0, 0, 0, 0));
         SDL_SetSurfaceBlendMode(canvas, SDL_BLENDMODE_BLEND);
@@ -561,22 +606,25 @@ struct Renderer::Impl {
                 }
                 const TextRun& run = runs[first.run];
                 bool emoji = lines[l][i].emoji;
-                int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(run.size) * scale)));
+                int px = std::max(
+                    1, static_cast<int>(std::lround(static_cast<float>(run.size) * scale)));
                 TTF_Font* f = emoji ? Font(px, false, true) : Font(px, run.bold, false);
                 if (f != nullptr && !span.empty()) {
                     if (emoji) {
                         float height = static_cast<float>(px) * 1.15f;
-                        blit(TTF_RenderUTF8_Blended(f, span.c_str(), SDL_Color{255, 255, 255, 255}), x,
-                             baseline - static_cast<float>(px) * 0.95f, height);
+                        blit(TTF_RenderUTF8_Blended(f, span.c_str(), SDL_Color{255, 255, 255, 255}),
+                             x, baseline - static_cast<float>(px) * 0.95f, height);
                     } else {
                         float top = baseline - static_cast<float>(TTF_FontAscent(f));
                         if (outline > 0) {
                             TTF_SetFontOutline(f, outline);
                             blit(TTF_RenderUTF8_Blended(f, span.c_str(), Rgba(*text.Outline(), 1)),
-                                 x - static_cast<float>(outline), top - static_cast<float>(outline), 0);
+                                 x - static_cast<float>(outline), top - static_cast<float>(outline),
+                                 0);
                             TTF_SetFontOutline(f, 0);
                         }
-                        blit(TTF_RenderUTF8_Blended(f, span.c_str(), Rgba(run.color, 1)), x, top, 0);
+                        blit(TTF_RenderUTF8_Blended(f, span.c_str(), Rgba(run.color, 1)), x, top,
+                             0);
                     }
                 }
                 x += spanWidth;
@@ -640,7 +688,8 @@ struct Renderer::Impl {
             hadClip = SDL_RenderIsClipEnabled(sdl) == SDL_TRUE;
             SDL_RenderGetClipRect(sdl, &oldClip);
             Rect b = WorldRect(xf, node.LocalRect());
-            SDL_Rect clip{static_cast<int>(std::floor(b.x)), static_cast<int>(std::floor(kDesignH - b.y - b.h)),
+            SDL_Rect clip{static_cast<int>(std::floor(b.x)),
+                          static_cast<int>(std::floor(kDesignH - b.y - b.h)),
                           static_cast<int>(std::ceil(b.w)), static_cast<int>(std::ceil(b.h))};
             SDL_Rect use = clip;
             if (hadClip && !SDL_IntersectRect(&oldClip, &clip, &use)) use = {0, 0, 0, 0};
@@ -648,7 +697,8 @@ struct Renderer::Impl {
         }
         if (const Image* image = node.GetImage()) DrawImage(node, *image, xf, alpha, pose.picture);
         if (const Text* text = node.GetText()) DrawText(node, *text, xf, alpha);
-        for (const auto& child : node.Children()) DrawNode(*child, xf, alpha);
+        for (const auto& child : node.Children())
+            DrawNode(*child, xf, alpha);
         if (node.Clips()) SDL_RenderSetClipRect(sdl, hadClip ? &oldClip : nullptr);
     }
 
@@ -696,16 +746,20 @@ Renderer::Renderer(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts)
 
 Renderer::~Renderer() = default;
 
-void Renderer::Draw(const Scene& scene) { _impl->Draw(scene); }
+void Renderer::Draw(const Scene& scene) {
+    _impl->Draw(scene);
+}
 
-void Renderer::TrimCaches() { _impl->Trim(); }
+void Renderer::TrimCaches() {
+    _impl->Trim();
+}
 
 // ----- the PNG of a scene
 
 std::optional<std::string> RenderToPng(const Scene& scene, Resources& resources, const Fonts& fonts,
                                        const std::filesystem::path& file) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(kDesignW), static_cast<int>(kDesignH), 32,
-                                                          SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
+        0, static_cast<int>(kDesignW), static_cast<int>(kDesignH), 32, SDL_PIXELFORMAT_RGBA32);
     if (surface == nullptr) return std::string("cannot make a picture: ") + SDL_GetError();
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
     if (sdl == nullptr) {
@@ -717,7 +771,8 @@ std::optional<std::string> RenderToPng(const Scene& scene, Resources& resources,
         Renderer renderer(sdl, resources, fonts);
         renderer.Draw(scene);
         SDL_RenderFlush(sdl);
-        if (IMG_SavePNG(surface, file.string().c_str()) != 0) error = std::string("cannot write ") + file.string() + ": " + IMG_GetError();
+        if (IMG_SavePNG(surface, file.string().c_str()) != 0)
+            error = std::string("cannot write ") + file.string() + ": " + IMG_GetError();
     } catch (const std::exception& e) {
         error = e.what();
     }

@@ -1,8 +1,7 @@
-#include "app/Home.h"
-
 #include <gtest/gtest.h>
 
 #include "app/FreeCoin.h"
+#include "app/Home.h"
 #include "state/PriceUtils.h"
 #include "support/GameFixture.h"
 #include "support/TempDir.h"
@@ -118,7 +117,8 @@ TEST_F(HomeTest, TheBalancesAndTheBuyOfferFollowTheStore) {
     Wait(1.0);
     EXPECT_EQ(TextOf("Home.gmTextSignProgress"), "已打卡");
     int32_t expected = 0;
-    for (int level = 1; level <= 10; ++level) expected += Data().ItemInfos().at(level).amount;
+    for (int level = 1; level <= 10; ++level)
+        expected += Data().ItemInfos().at(level).amount;
     EXPECT_EQ(TextOf("Home.gmTextAllTransferValue"), std::to_string(expected) + "元");
     Data().SetCoin(1'000'000);
     Wait(1.0);
@@ -131,7 +131,8 @@ TEST_F(HomeTest, TheTotalOfUnlockedFruitsLeavesOutTheLastRow) {
     Launch(prefs);
     int32_t n = static_cast<int32_t>(Data().ItemInfos().size());
     int32_t expected = 0;
-    for (int32_t level = 1; level < n; ++level) expected += Data().ItemInfos().at(level).amount;
+    for (int32_t level = 1; level < n; ++level)
+        expected += Data().ItemInfos().at(level).amount;
     EXPECT_EQ(GetHome().getTotalAmount(), expected);
 }
 

@@ -1,8 +1,7 @@
-#include "app/MainScene.h"
-
 #include <gtest/gtest.h>
 
 #include "app/Loading.h"
+#include "app/MainScene.h"
 #include "app/ToastUtils.h"
 #include "support/GameFixture.h"
 
@@ -37,8 +36,12 @@ TEST_F(MainSceneTest, StartUpChecksTheStoredOpenIdOutsideTheEditorOnly) {
         std::vector<std::string> lines;
     } cases[] = {
         {RunMode::Device, {}, {"weChatOpenId:", "weChatOpenId null:"}},
-        {RunMode::Device, {{"_weChatOpenId", std::string("")}}, {"weChatOpenId:", "weChatOpenId null:"}},
-        {RunMode::Device, {{"_weChatOpenId", std::string("o-1")}}, {"weChatOpenId:o-1", "weChatOpenId !=null: 进入"}},
+        {RunMode::Device,
+         {{"_weChatOpenId", std::string("")}},
+         {"weChatOpenId:", "weChatOpenId null:"}},
+        {RunMode::Device,
+         {{"_weChatOpenId", std::string("o-1")}},
+         {"weChatOpenId:o-1", "weChatOpenId !=null: 进入"}},
         {RunMode::Editor, {}, {}},
     };
     for (auto& c : cases) {
@@ -66,7 +69,8 @@ TEST_F(MainSceneTest, LoadingShowsEveryPercentOnceThenHandsOverToTheHomeScreen) 
         }
     }
     ASSERT_EQ(texts.size(), 101u);
-    for (int i = 0; i <= 100; ++i) EXPECT_EQ(texts[static_cast<size_t>(i)], std::to_string(i) + "%");
+    for (int i = 0; i <= 100; ++i)
+        EXPECT_EQ(texts[static_cast<size_t>(i)], std::to_string(i) + "%");
     // 101 waits of 0.02 s, two frames each at 60 frames per second.
     EXPECT_EQ(homeShown, 201);
     EXPECT_EQ(loading.Position(), MainScene::Vector3Hide());
@@ -75,14 +79,15 @@ TEST_F(MainSceneTest, LoadingShowsEveryPercentOnceThenHandsOverToTheHomeScreen) 
     // The home screen was started once: its tutorial routine announces itself once.
     host->Advance(3);
     int guides = 0;
-    for (const auto& line : host->GetLog().Lines()) guides += line == "Guide1 not available yet";
+    for (const auto& line : host->GetLog().Lines())
+        guides += line == "Guide1 not available yet";
     EXPECT_EQ(guides, 1);
 }
 
 TEST_F(MainSceneTest, OneToastAtATimeAndEachKindLivesItsOwnTime) {
     Launch();
     MainScene::ShowToast("one");
-    MainScene::ShowToast("two");      // dropped: the slot is taken
+    MainScene::ShowToast("two");       // dropped: the slot is taken
     MainScene::ShowToastReward("+1");  // also dropped: both kinds share the slot
     host->Frames(1);
     EXPECT_EQ(host->TakeToasts(), std::vector<std::string>{"one"});

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,7 +30,8 @@ DriverRun Drive(const std::string& script, std::vector<std::string> flags = {}) 
     DriverRun run;
     run.status = RunHeadless(args, in, out, err, test::AssetsDir().string());
     std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);) run.lines.push_back(Json::parse(line));
+    for (std::string line; std::getline(lines, line);)
+        run.lines.push_back(Json::parse(line));
     run.err = err.str();
     return run;
 }
@@ -50,9 +50,10 @@ TEST(Driver, TheCommittedScriptPlaysAFreshStoreToALevelFiveFruit) {
 }
 
 TEST(Driver, ADumpHoldsEveryMemberATesterReads) {
-    DriverRun run = Drive("{\"op\":\"advance\",\"seconds\":5}\n{\"op\":\"tap\",\"widget\":\"Home.gmButtonCoin\"}\n"
-                    "{\"op\":\"frames\",\"n\":1}\n{\"op\":\"dump\"}\n{\"op\":\"dump\"}\n",
-                    {"--mode", "device", "--utc-offset", "+08:00"});
+    DriverRun run = Drive(
+        "{\"op\":\"advance\",\"seconds\":5}\n{\"op\":\"tap\",\"widget\":\"Home.gmButtonCoin\"}\n"
+        "{\"op\":\"frames\",\"n\":1}\n{\"op\":\"dump\"}\n{\"op\":\"dump\"}\n",
+        {"--mode", "device", "--utc-offset", "+08:00"});
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.lines.size(), 2u);
     const Json& d = run.lines[0];
@@ -89,10 +90,12 @@ TEST(Driver, ABadLineStopsTheScriptWithStatusTwoAndSaysWhy) {
         {"{\"op\":\"screenshot\",\"file\":\"x.png\"}", "needs the renderer"},
     };
     for (auto [line, message] : cases) {
-        DriverRun run = Drive(std::string("{\"op\":\"advance\",\"seconds\":5}\n") + line + "\n{\"op\":\"dump\"}\n");
+        DriverRun run = Drive(std::string("{\"op\":\"advance\",\"seconds\":5}\n") + line +
+                              "\n{\"op\":\"dump\"}\n");
         EXPECT_EQ(run.status, 2) << line;
         ASSERT_EQ(run.lines.size(), 1u) << line;  // the dump after the bad line never runs
-        EXPECT_NE(run.lines[0]["error"].get<std::string>().find(message), std::string::npos) << run.lines[0];
+        EXPECT_NE(run.lines[0]["error"].get<std::string>().find(message), std::string::npos)
+            << run.lines[0];
         EXPECT_EQ(run.lines[0]["line"], 2);
     }
 }
@@ -113,10 +116,11 @@ TEST(Driver, AFailingLineAppliesNothing) {
 
 TEST(Driver, FlagsSetUpTheClockTheZoneAndTheStore) {
     test::TempDir dir;
-    std::ofstream(dir / "prefs.json") << R"({"_guide_1": 1, "_INIT": 1, "_COIN": "777", "game_item_level4": 9})";
+    std::ofstream(dir / "prefs.json")
+        << R"({"_guide_1": 1, "_INIT": 1, "_COIN": "777", "game_item_level4": 9})";
     DriverRun run = Drive("{\"op\":\"advance\",\"seconds\":5}\n{\"op\":\"dump\"}\n",
-                    {"--prefs", (dir / "prefs.json").string(), "--utc-offset", "-05:00", "--start-wall-ms",
-                     "1709874000000", "--data-dir", dir.Path().string()});
+                          {"--prefs", (dir / "prefs.json").string(), "--utc-offset", "-05:00",
+                           "--start-wall-ms", "1709874000000", "--data-dir", dir.Path().string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const Json& d = run.lines[0];
     EXPECT_EQ(d["board"][4], 9);
@@ -124,9 +128,13 @@ TEST(Driver, FlagsSetUpTheClockTheZoneAndTheStore) {
     EXPECT_EQ(d["prefs"]["_guide_1"], 1);
     EXPECT_TRUE(std::filesystem::exists(dir / "prefs.sqlite3"));
 
-    const std::vector<std::string> bad[] = {
-        {"--mode", "phone"}, {"--seed", "x"}, {"--utc-offset", "8"}, {"--prefs", "/nonexistent.json"}, {"--what"}};
-    for (const auto& flags : bad) EXPECT_EQ(Drive("", flags).status, 1) << flags[0];
+    const std::vector<std::string> bad[] = {{"--mode", "phone"},
+                                            {"--seed", "x"},
+                                            {"--utc-offset", "8"},
+                                            {"--prefs", "/nonexistent.json"},
+                                            {"--what"}};
+    for (const auto& flags : bad)
+        EXPECT_EQ(Drive("", flags).status, 1) << flags[0];
 }
 
 // The real program, driven line by line through a pipe: each answer must arrive before the
@@ -143,8 +151,8 @@ TEST(Driver, AnotherProgramCanDriveTheGameThroughAPipe) {
         close(fromChild[0]);
         std::string binary = (test::BinaryDir() / "src/pomora").string();
         std::string assets = test::AssetsDir().string();
-        execl(binary.c_str(), binary.c_str(), "--headless", "--assets", assets.c_str(), "--script", "-",
-              static_cast<char*>(nullptr));
+        execl(binary.c_str(), binary.c_str(), "--headless", "--assets", assets.c_str(), "--script",
+              "-", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(toChild[0]);

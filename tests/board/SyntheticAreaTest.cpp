@@ -1,7 +1,6 @@
-#include "board/SyntheticArea.h"
-
 #include <gtest/gtest.h>
 
+#include "board/SyntheticArea.h"
 #include "support/GameFixture.h"
 
 namespace pomora {
@@ -14,7 +13,7 @@ class SyntheticAreaTest : public test::GameFixture {};
 TEST_F(SyntheticAreaTest, DropsMergeMoveOrExchangeByTheLevelsTheyMeet) {
     struct Case {
         const char* what;
-        int start, end;          // levels of slots 0 and 1
+        int start, end;  // levels of slots 0 and 1
         int afterStart, afterEnd;
         bool merged;
     } cases[] = {
@@ -45,7 +44,8 @@ TEST_F(SyntheticAreaTest, DropsMergeMoveOrExchangeByTheLevelsTheyMeet) {
         if (c.start == 38) {
             // The pictures travel with the fruits.
             EXPECT_EQ(Data().GameItems().at(1).GetSprite(), "Texture/items/41");
-            EXPECT_EQ(Data().GameItems().at(0).GetSprite(), c.end == 38 ? "Texture/items/39" : "Texture/items/4");
+            EXPECT_EQ(Data().GameItems().at(0).GetSprite(),
+                      c.end == 38 ? "Texture/items/39" : "Texture/items/4");
         }
         if (c.start == 37) {
             EXPECT_TRUE(Logged("DialogReceiveDividends not available yet"));
@@ -156,7 +156,8 @@ TEST_F(SyntheticAreaTest, AutomaticMergingTakesTheLowestPairOneRunAtATime) {
     Board().StartAutomaticSynthesis();
     host->Advance(0.5);
     EXPECT_EQ(Levels(), (Board12{0, 0, 0, 6, 4, 0, 9, 0, 0, 0, 0, 0}));
-    for (const auto& [i, item] : Data().GameItems()) EXPECT_EQ(item.Status, SyntheticItem::StatusNormal);
+    for (const auto& [i, item] : Data().GameItems())
+        EXPECT_EQ(item.Status, SyntheticItem::StatusNormal);
     Board().StartAutomaticSynthesis();  // nothing left to pair
     host->Advance(0.5);
     EXPECT_EQ(Levels(), (Board12{0, 0, 0, 6, 4, 0, 9, 0, 0, 0, 0, 0}));

@@ -1,14 +1,13 @@
-#include "render/Renderer.h"
-
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include "app/DialogException.h"
+#include "app/MainScene.h"
+#include "render/Renderer.h"
 #include "support/EngineFixture.h"
 #include "support/GameFixture.h"
 #include "support/TempDir.h"
-#include "app/DialogException.h"
-#include "app/MainScene.h"
 
 namespace pomora {
 namespace {
@@ -33,8 +32,8 @@ TEST_F(RendererTest, TheHomeScreenDrawsItsBoardAndWritesAPng) {
     Launch(WithBoard({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     host->Advance(2);
     auto file = ShotPath("home.png");
-    ASSERT_EQ(RenderToPng(host->World().GetEngine().GetScene(), host->World().GetEngine().GetResources(),
-                          TestFonts(), file),
+    ASSERT_EQ(RenderToPng(host->World().GetEngine().GetScene(),
+                          host->World().GetEngine().GetResources(), TestFonts(), file),
               std::nullopt);
     SDL_Surface* png = IMG_Load(file.string().c_str());
     ASSERT_NE(png, nullptr);
@@ -43,13 +42,13 @@ TEST_F(RendererTest, TheHomeScreenDrawsItsBoardAndWritesAPng) {
     SDL_FreeSurface(png);
 }
 
-
 TEST_F(RendererTest, TheShellScreensDrawAsShipped) {
     Launch({}, RunMode::Device);  // the first-time player: the buy hint shows
     auto shoot = [&](const std::string& name) {
-        EXPECT_EQ(RenderToPng(host->World().GetEngine().GetScene(), host->World().GetEngine().GetResources(),
-                              TestFonts(), ShotPath(name)),
-                  std::nullopt);
+        EXPECT_EQ(
+            RenderToPng(host->World().GetEngine().GetScene(),
+                        host->World().GetEngine().GetResources(), TestFonts(), ShotPath(name)),
+            std::nullopt);
     };
     host->Advance(1.2);
     shoot("tutorial.png");
@@ -60,7 +59,8 @@ TEST_F(RendererTest, TheShellScreensDrawAsShipped) {
     shoot("drag.png");
     host->Release(FruitCenter(0));
     auto* dialog = host->World().Find<DialogException>();
-    dialog->Show("网络请求失败", [] {}, [] {});
+    dialog->Show(
+        "网络请求失败", [] {}, [] {});
     host->Frames(1);
     shoot("exception.png");
 }
@@ -88,7 +88,8 @@ protected:
         return image;
     }
     void Draw() {
-        if (_surface == nullptr) _surface = SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, SDL_PIXELFORMAT_RGBA32);
+        if (_surface == nullptr)
+            _surface = SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(_surface);
         {
             Renderer renderer(sdl, resources, TestFonts());
@@ -99,8 +100,8 @@ protected:
     }
     // The colour at a design point (origin bottom left).
     SDL_Color At(float x, float y) const {
-        auto* p = static_cast<Uint8*>(_surface->pixels) + static_cast<int>(1334 - y) * _surface->pitch +
-                  static_cast<int>(x) * 4;
+        auto* p = static_cast<Uint8*>(_surface->pixels) +
+                  static_cast<int>(1334 - y) * _surface->pitch + static_cast<int>(x) * 4;
         return {p[0], p[1], p[2], p[3]};
     }
     static bool Near(SDL_Color c, int r, int g, int b) {
@@ -174,14 +175,16 @@ TEST_F(RendererPixels, RichTextDrawsItsColourMarks) {
     Draw();
     int red = 0;
     for (float x = 100; x < 600; x += 2) {
-        for (float y = 600; y < 720; y += 2) red += Near(At(x, y), 255, 0, 0);
+        for (float y = 600; y < 720; y += 2)
+            red += Near(At(x, y), 255, 0, 0);
     }
     EXPECT_GT(red, 50);
     text.SetRich(false);
     Draw();
     red = 0;
     for (float x = 100; x < 600; x += 2) {
-        for (float y = 600; y < 720; y += 2) red += Near(At(x, y), 255, 0, 0);
+        for (float y = 600; y < 720; y += 2)
+            red += Near(At(x, y), 255, 0, 0);
     }
     EXPECT_EQ(red, 0);  // the marks are shown as letters, in black
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "platform/Audio.h"
@@ -31,7 +32,7 @@ protected:
     }
     // Runs frames of 1/60 s until at least `seconds` more have passed.
     void Advance(double seconds) {
-        int64_t target = step.Elapsed() + static_cast<int64_t>(seconds * 1e6 + 0.5);
+        int64_t target = step.Elapsed() + std::llround(seconds * 1e6);
         while (step.Elapsed() < target)
             engine.Tick(step.Next());
     }

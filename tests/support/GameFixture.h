@@ -40,19 +40,23 @@ protected:
         o.prefs = std::move(prefs);
         host = std::make_unique<HeadlessHost>(o);
         host->Start();
-        for (int i = 0; i < 600 && (Board().Slots().empty() || !host->Visible(GetHome().GetNode())); ++i) host->Frames(1);
+        for (int i = 0; i < 600 && (Board().Slots().empty() || !host->Visible(GetHome().GetNode()));
+             ++i)
+            host->Frames(1);
         ASSERT_FALSE(Board().Slots().empty()) << "the board never set up";
     }
 
     // A board of the given levels, written into the store's records.
     static Prefs WithBoard(const std::array<int, 12>& levels, Prefs prefs = Finished()) {
-        for (int i = 0; i < 12; ++i) prefs["game_item_level" + std::to_string(i)] = levels[static_cast<size_t>(i)];
+        for (int i = 0; i < 12; ++i)
+            prefs["game_item_level" + std::to_string(i)] = levels[static_cast<size_t>(i)];
         return prefs;
     }
 
     std::array<int, 12> Levels() {
         std::array<int, 12> levels{};
-        for (const auto& [i, item] : Data().GameItems()) levels[static_cast<size_t>(i)] = item.Level;
+        for (const auto& [i, item] : Data().GameItems())
+            levels[static_cast<size_t>(i)] = item.Level;
         return levels;
     }
 
@@ -66,8 +70,12 @@ protected:
     void Tap(const std::string& name) { host->Tap(Widget(name)); }
     // Picks up the fruit of slot `from` and lets it go over slot `to`.
     void DragSlot(int from, int to) { host->Drag(FruitCenter(from), SlotCenter(to)); }
-    Vec2 FruitCenter(int slot) { return HeadlessHost::Center(*Board().Slots().at(static_cast<size_t>(slot))->Child(1)); }
-    Vec2 SlotCenter(int slot) { return HeadlessHost::Center(*Board().Slots().at(static_cast<size_t>(slot))); }
+    Vec2 FruitCenter(int slot) {
+        return HeadlessHost::Center(*Board().Slots().at(static_cast<size_t>(slot))->Child(1));
+    }
+    Vec2 SlotCenter(int slot) {
+        return HeadlessHost::Center(*Board().Slots().at(static_cast<size_t>(slot)));
+    }
 
     bool Logged(const std::string& line) {
         auto lines = host->GetLog().Lines();
