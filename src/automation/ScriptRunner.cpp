@@ -39,33 +39,80 @@ bool ScriptRunner::Fail(const std::string& message) {
     return false;
 }
 
-bool ScriptRunner::RunLine(std::string_view line) {
-    ++_lineNumber;
-    if (line.find_first_not_of(" \t\r") == std::string_view::npos) return true;
-    Json op;
+ScriptRunner::Parsed ScriptRunner::ParseLine(std::string_view line) {
+    if (line.find_first_not_of(" \t\r") == std::string_view::npos) return std::monostate{};
+    Json json;
     try {
-        op = Json::parse(line);
+        json = Json::parse(line);
     } catch (const Json::exception& e) {
-        return Fail(std::string("malformed line: ") + e.what());
+        return std::string("malformed line: ") + e.what();
     }
-    if (!op.is_object() || !op.contains("op") || !op["op"].is_string())
-        return Fail("a line needs {\"op\": ...}");
-    const std::string name = op["op"].get<std::string>();
-    auto spec = kOps.find(name);
-    if (spec == kOps.end()) return Fail("unknown op: " + name);
-    for (const auto& item : op.items()) {
+    if (!json.is_object() || !json.contains("op") || !json["op"].is_string()) {
+        return std::string("a line needs {\"op\": ...}");
+    }
+    ScriptOp op;
+    op.op = json["op"].get<std::string>();
+    auto spec = kOps.find(op.op);
+    if (spec == kOps.end()) return "unknown op: " + op.op;
+    for (const auto& item : json.items()) {
         if (item.key() != "op" && spec->second.count(item.key()) == 0) {
-            return Fail("op " + name + " has an unknown member: " + item.key());
+            return "op " + op.op + " has an unknown member: " + item.key();
         }
     }
     for (const auto& member : spec->second) {
-        if (!op.contains(member)) return Fail("op " + name + " needs \"" + member + "\"");
+        if (!json.contains(member)) return "op " + op.op + " needs \"" + member + "\"";
     }
     auto number = [&](const char* key, double& out) {
-        if (!op[key].is_number()) return false;
-        out = op[key].get<double>();
+        if (!json[key].is_number()) return false;
+        out = json[key].get<double>();
         return std::isfinite(out);
     };
+    auto text = [&](const char* key, std::string& out) {
+        if (!json[key].is_string()) return false;
+        out = json[key].get<std::string>();
+        return true;
+    };
+    const std::string& name = op.op;
+    if (name == "advance") {
+        if (!number("seconds", op.seconds) || op.seconds < 0 || op.seconds > kMaxSeconds) {
+            return std::string("advance needs 0 <= seconds <= a year");
+        }
+    } else if (name == "frames") {
+        if (!json["n"].is_number_integer() || json["n"].get<int64_t>() < 0 ||
+            json["n"].get<int64_t>() > 10'000'000) {
+            return std::string("frames needs a whole n from 0 to 10000000");
+        }
+        op.n = json["n"].get<int64_t>();
+    } else if (name == "tap") {
+        if (!text("widget", op.widget)) return std::string("tap needs a widget name");
+    } else if (name == "press" || name == "move" || name == "release") {
+        double x = 0, y = 0;
+        if (!number("x", x) || !number("y", y) || std::fabs(x) > 1e6 || std::fabs(y) > 1e6) {
+            return name + " needs numbers x and y";
+        }
+        op.point = {static_cast<float>(x), static_cast<float>(y)};
+    } else if (name == "drag") {
+        if (!text("from", op.from) || !text("to", op.to))
+            return std::string("drag needs from and to");
+    } else if (name == "set_wall_ms") {
+        if (!json["value"].is_number_integer())
+            return std::string("set_wall_ms needs a whole value");
+        op.value = json["value"].get<int64_t>();
+    } else if (name == "screenshot") {
+        if (!text("file", op.file)) return std::string("screenshot needs a file");
+    }
+    return op;
+}
+
+bool ScriptRunner::RunLine(std::string_view line) {
+    ++_lineNumber;
+    Parsed parsed = ParseLine(line);
+    if (const auto* error = std::get_if<std::string>(&parsed)) return Fail(*error);
+    if (const auto* op = std::get_if<ScriptOp>(&parsed)) return Execute(*op);
+    return true;
+}
+
+bool ScriptRunner::Execute(const ScriptOp& op) {
     // Where a drag begins or ends: a slot's fruit or widget, or any named widget.
     auto point = [&](const std::string& target, bool from, Vec2& out) {
         Node* node = _host.FindWidget(target);
@@ -76,48 +123,33 @@ bool ScriptRunner::RunLine(std::string_view line) {
         out = HeadlessHost::Center(*node);
         return true;
     };
-
+    const std::string& name = op.op;
     if (name == "advance") {
-        double s = 0;
-        if (!number("seconds", s) || s < 0 || s > kMaxSeconds)
-            return Fail("advance needs 0 <= seconds <= a year");
-        _host.Advance(s);
+        _host.Advance(op.seconds);
     } else if (name == "frames") {
-        if (!op["n"].is_number_integer() || op["n"].get<int64_t>() < 0 ||
-            op["n"].get<int64_t>() > 10'000'000) {
-            return Fail("frames needs a whole n >= 0");
-        }
-        _host.Frames(op["n"].get<int>());
+        _host.Frames(static_cast<int>(op.n));
     } else if (name == "tap") {
-        if (!op["widget"].is_string()) return Fail("tap needs a widget name");
-        Node* widget = _host.FindWidget(op["widget"].get<std::string>());
-        if (widget == nullptr) return Fail("unknown widget: " + op["widget"].get<std::string>());
+        Node* widget = _host.FindWidget(op.widget);
+        if (widget == nullptr) return Fail("unknown widget: " + op.widget);
         _host.Tap(*widget);
-    } else if (name == "press" || name == "move" || name == "release") {
-        double x = 0, y = 0;
-        if (!number("x", x) || !number("y", y)) return Fail(name + " needs numbers x and y");
-        Vec2 p{static_cast<float>(x), static_cast<float>(y)};
-        if (name == "press") _host.Press(p);
-        if (name == "move") _host.Move(p);
-        if (name == "release") _host.Release(p);
+    } else if (name == "press") {
+        _host.Press(op.point);
+    } else if (name == "move") {
+        _host.Move(op.point);
+    } else if (name == "release") {
+        _host.Release(op.point);
     } else if (name == "drag") {
-        if (!op["from"].is_string() || !op["to"].is_string()) return Fail("drag needs from and to");
         Vec2 from, to;
-        if (!point(op["from"].get<std::string>(), true, from))
-            return Fail("unknown widget: " + op["from"].get<std::string>());
-        if (!point(op["to"].get<std::string>(), false, to))
-            return Fail("unknown widget: " + op["to"].get<std::string>());
+        if (!point(op.from, true, from)) return Fail("unknown widget: " + op.from);
+        if (!point(op.to, false, to)) return Fail("unknown widget: " + op.to);
         _host.Drag(from, to);
     } else if (name == "set_wall_ms") {
-        if (!op["value"].is_number_integer()) return Fail("set_wall_ms needs a whole value");
-        _host.GetClock().SetWallMs(op["value"].get<int64_t>());
+        _host.GetClock().SetWallMs(op.value);
     } else if (name == "dump") {
         Print(_host.Dump().dump(-1, ' ', false, Json::error_handler_t::replace));
     } else if (name == "screenshot") {
-        if (!op["file"].is_string()) return Fail("screenshot needs a file");
         if (!_screenshot) return Fail("screenshot needs the renderer, which this build lacks");
-        if (auto error = _screenshot(op["file"].get<std::string>()))
-            return Fail("screenshot failed: " + *error);
+        if (auto error = _screenshot(op.file)) return Fail("screenshot failed: " + *error);
     }
     return true;
 }
