@@ -52,14 +52,14 @@ ScriptRunner::Parsed ScriptRunner::ParseLine(std::string_view line) {
     }
     ScriptOp op;
     op.op = json["op"].get<std::string>();
-    auto spec = kOps.find(op.op);
-    if (spec == kOps.end()) return "unknown op: " + op.op;
+    auto members = kOps.find(op.op);
+    if (members == kOps.end()) return "unknown op: " + op.op;
     for (const auto& item : json.items()) {
-        if (item.key() != "op" && spec->second.count(item.key()) == 0) {
+        if (item.key() != "op" && members->second.count(item.key()) == 0) {
             return "op " + op.op + " has an unknown member: " + item.key();
         }
     }
-    for (const auto& member : spec->second) {
+    for (const auto& member : members->second) {
         if (!json.contains(member)) return "op " + op.op + " needs \"" + member + "\"";
     }
     auto number = [&](const char* key, double& out) {
