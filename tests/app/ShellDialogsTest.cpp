@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "app/DialogException.h"
+#include "app/DialogLoading.h"
+#include "app/MainScene.h"
+#include "support/GameFixture.h"
+
+namespace pomora {
+namespace {
+
+class ShellDialogsTest : public test::GameFixture {};
+
+TEST_F(ShellDialogsTest, TheErrorDialogRunsTheCallbackOfTheButtonTapped) {
+    Launch();
+    auto* dialog = host->World().Find<DialogException>();
+    for (const char* button : {"DialogException.gmButtonRetry", "DialogException.gmButtonExit"}) {
+        std::vector<std::string> ran;
+        int entries = Data().GetDialogEnterTimes();
+        dialog->Show(
+            "网络请求失败", [&] { ran.push_back("retry"); }, [&] { ran.push_back("exit"); });
+        EXPECT_EQ(TextOf("DialogException.gmTextContent"), "网络请求失败");
+        EXPECT_EQ(Data().GetCurrentUI(), "DialogException");
+        EXPECT_EQ(Data().GetDialogEnterTimes(), entries + 1);
+        EXPECT_TRUE(Visible("DialogException.gmButtonRetry"));
+        (void)host->TakeSounds();
+        Tap(button);
+        EXPECT_EQ(ran,
+                  std::vector<std::string>{
+                      std::string(button).find("Retry") != std::string::npos ? "retry" : "exit"});
+        EXPECT_EQ(host->TakeSounds(), std::vector<std::string>{"CLICK"});
+        EXPECT_FALSE(Data().GetCurrentUI().has_value());
+        EXPECT_FALSE(Visible("DialogException.gmButtonRetry"));
+        EXPECT_TRUE(dialog->GetNode().ActiveSelf());  // hidden, not deactivated
+    }
+}
+
+TEST_F(ShellDialogsTest, TheBusyOverlayHoldsTheBoardWhileItShows) {
+    Launch(WithBoard({2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    auto* busy = host->World().Find<DialogLoading>();
+    busy->Show();
+    EXPECT_EQ(Data().GetCurrentUI(), "DialogLoading");
+    EXPECT_EQ(busy->GetNode().Position(), MainScene::Vector3Show());
+    DragSlot(0, 1);
+    EXPECT_EQ(Levels()[1], 2);  // the board took nothing
+    busy->Hide();
+    EXPECT_EQ(busy->GetNode().Position(), MainScene::Vector3Hide());
+    EXPECT_FALSE(Data().GetCurrentUI().has_value());
+}
+
+}  // namespace
+}  // namespace pomora
