@@ -146,3 +146,28 @@ TEST_F(SceneLoaderTest, AMissingOrMistypedWidgetNamesTheControllerAndTheField) {
 
 }  // namespace
 }  // namespace pomora
+
+namespace pomora {
+namespace {
+
+// The shipped materials load with the looks the renderer knows.
+TEST(ShippedMaterials, LoadWithTheirLooksAndParameters) {
+    VirtualClock clock;
+    Resources resources(test::AssetsDir());
+    Log log;
+    Random random{1};
+    RecordingAudio audio;
+    Engine engine(EngineServices{&clock, &resources, &log, &random, &audio});
+    Scene& scene = engine.GetScene();
+    EXPECT_EQ(scene.LoadMaterial("Material/Gray")->shader, "gray");
+    auto rect = scene.LoadMaterial("Material/MaskRect");
+    EXPECT_EQ(rect->shader, "mask_rect");
+    EXPECT_EQ(rect->GetFloat("_SliderX"), 2000);
+    EXPECT_EQ(scene.LoadMaterial("Material/MaskCircle")->GetFloat("_Slider"), 2000);
+    // One material is shared by every image that names it.
+    EXPECT_EQ(scene.LoadMaterial("Material/MaskRect"), rect);
+    EXPECT_THROW(scene.LoadMaterial("Material/Nothing"), SceneError);
+}
+
+}  // namespace
+}  // namespace pomora
