@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 namespace pomora {
 
@@ -149,7 +150,8 @@ const std::vector<Option>& Options() {
         {"--mute", "POMORA_MUTE", nullptr, "no sound (POMORA_MUTE=1)",
          [](const EnvLookup&, const std::string&) { return std::string("sound on"); },
          [](const std::string& v, DesktopSettings& s) -> std::string {
-             if (v != "1" && v != "0" && !v.empty()) return "POMORA_MUTE is 1 or 0";
+             if (v != "1" && v != "0" && !v.empty())
+                 return "the mute switch is 1 or 0, not \"" + v + "\"";
              s.mute = v == "1";
              return {};
          }},
@@ -191,11 +193,12 @@ const Option* FindOption(const std::string& flag) {
 SettingsOutcome ParseDesktopSettings(const std::vector<std::string>& args, const EnvLookup& env,
                                      const std::string& defaultAssets, DesktopSettings& settings,
                                      std::string& error) {
-    // The winning text of each option: the environment first, a flag over it.
-    std::map<std::string, std::string> chosen;
+    // The winning text of each option, and the variable it came from (empty for a flag):
+    // the environment first, a flag over it.
+    std::map<std::string, std::pair<std::string, std::string>> chosen;
     for (const Option& o : Options()) {
         if (o.variable == nullptr) continue;
-        if (const char* v = env(o.variable); v != nullptr) chosen[o.flag] = v;
+        if (const char* v = env(o.variable); v != nullptr) chosen[o.flag] = {v, o.variable};
     }
     for (size_t i = 0; i < args.size(); ++i) {
         std::string flag = args[i];
@@ -219,11 +222,12 @@ SettingsOutcome ParseDesktopSettings(const std::vector<std::string>& args, const
                 error = flag + " takes no value";
                 return SettingsOutcome::Error;
             }
-            chosen[flag] = "1";
+            chosen[flag] = {"1", ""};
         } else if (inlineValue) {
-            chosen[flag] = *inlineValue;
-        } else if (i + 1 < args.size()) {
-            chosen[flag] = args[++i];
+            chosen[flag] = {*inlineValue, ""};
+        } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+            // A value that looks like the next flag is a forgotten value.
+            chosen[flag] = {args[++i], ""};
         } else {
             error = flag + " needs a value";
             return SettingsOutcome::Error;
@@ -236,8 +240,12 @@ SettingsOutcome ParseDesktopSettings(const std::vector<std::string>& args, const
     for (const Option& o : Options()) {
         auto it = chosen.find(o.flag);
         if (it == chosen.end()) continue;
-        error = o.apply(it->second, settings);
-        if (!error.empty()) return SettingsOutcome::Error;
+        const auto& [value, variable] = it->second;
+        error = o.apply(value, settings);
+        if (!error.empty()) {
+            if (!variable.empty()) error += " (from " + variable + ")";
+            return SettingsOutcome::Error;
+        }
     }
     if (settings.dataDir.empty()) {
         error = "no home folder to keep the store in; give --data-dir";

@@ -1,3 +1,6 @@
+// Needs the renderer's SDL; a build without it has only the headless program.
+#ifdef POMORA_HAS_RENDER
+
 #include "desktop/HeadlessScreenshots.h"
 
 #include <memory>
@@ -31,3 +34,5 @@ std::function<ScriptRunner::ScreenshotFn(HeadlessHost&)> HeadlessScreenshots() {
 }
 
 }  // namespace pomora
+
+#endif  // POMORA_HAS_RENDER

@@ -1,3 +1,6 @@
+// Needs the renderer's SDL; a build without it has only the headless program.
+#ifdef POMORA_HAS_RENDER
+
 #include "desktop/PointerTranslator.h"
 
 #include <SDL.h>
@@ -63,3 +66,5 @@ void PointerTranslator::Handle(const SDL_Event& event, Input& input) {
 }
 
 }  // namespace pomora
+
+#endif  // POMORA_HAS_RENDER

@@ -1,3 +1,6 @@
+// Needs the renderer's SDL; a build without it has only the headless program.
+#ifdef POMORA_HAS_RENDER
+
 #include "desktop/WindowLoop.h"
 
 #include <SDL.h>
@@ -180,3 +183,5 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
 }
 
 }  // namespace pomora
+
+#endif  // POMORA_HAS_RENDER

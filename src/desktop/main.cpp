@@ -17,8 +17,12 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args.front() == "--headless") {
         args.erase(args.begin());
+#ifdef POMORA_HAS_RENDER
         return pomora::RunHeadless(args, std::cin, std::cout, std::cerr, POMORA_DEFAULT_ASSETS,
                                    pomora::HeadlessScreenshots());
+#else
+        return pomora::RunHeadless(args, std::cin, std::cout, std::cerr, POMORA_DEFAULT_ASSETS);
+#endif
     }
 
     auto env = [](const char* name) -> const char* { return std::getenv(name); };
@@ -34,5 +38,11 @@ int main(int argc, char** argv) {
         case pomora::SettingsOutcome::Run:
             break;
     }
+#ifdef POMORA_HAS_RENDER
     return pomora::RunWindowLoop(settings, start, std::cerr);
+#else
+    (void)start;
+    std::cerr << "pomora: this build has no window (POMORA_BUILD_RENDER is off); use --headless\n";
+    return 1;
+#endif
 }
