@@ -82,6 +82,9 @@ ChildProcess::ChildProcess(std::vector<std::string> argv,
 
 ChildProcess::~ChildProcess() {
     if (_status || _pid <= 0) return;
+    // A polite end first, so that an X server removes its lock file and socket.
+    kill(_pid, SIGTERM);
+    if (Wait(std::chrono::seconds(3))) return;
     kill(_pid, SIGKILL);
     int status = 0;
     waitpid(_pid, &status, 0);

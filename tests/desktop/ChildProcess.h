@@ -2,7 +2,7 @@
 
 // Another program started by a test: its arguments, its environment (the test's, with some
 // variables changed), standard output and error kept in files, ended for sure when the
-// object goes.
+// object goes (SIGTERM, then SIGKILL after 3 s).
 
 #include <sys/types.h>
 

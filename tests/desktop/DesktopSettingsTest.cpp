@@ -130,13 +130,14 @@ TEST(DesktopSettings, AFlagWinsOverItsVariableAndTheKeyIsNeverShown) {
     test::TempDir dir;
     std::string key = WriteFile(dir, "payload.key", kKey + "\r\n");
     std::filesystem::path data = dir / "nested/data";
-    ProgramRun run = Pomora({"--mode", "editor", "--payload-key-file", key, "--data-dir", data.string(),
-                      "--backend", "https://127.0.0.1:9/api", "--quit-after-frames", "3"},
-                     Headless({{"POMORA_MODE", "phone"},
-                               {"POMORA_PAYLOAD_KEY_FILE", (dir / "none.key").string()},
-                               {"POMORA_DATA_DIR", (dir / "elsewhere").string()},
-                               {"POMORA_WINDOW", "not-a-size"}}),
-                     dir);
+    ProgramRun run =
+        Pomora({"--mode", "editor", "--payload-key-file", key, "--data-dir", data.string(),
+                "--backend", "https://127.0.0.1:9/api", "--quit-after-frames", "3"},
+               Headless({{"POMORA_MODE", "phone"},
+                         {"POMORA_PAYLOAD_KEY_FILE", (dir / "none.key").string()},
+                         {"POMORA_DATA_DIR", (dir / "elsewhere").string()},
+                         {"POMORA_WINDOW", "not-a-size"}}),
+               dir);
     // POMORA_WINDOW has no flag here, so its bad value still counts.
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("POMORA_WINDOW"), std::string::npos) << run.err;
@@ -186,9 +187,9 @@ TEST(DesktopSettings, TheDataFolderFollowsXdgDataHomeThenHome) {
 TEST(DesktopSettings, BrokenShippedDataStopsTheStartNamingTheFile) {
     test::TempDir dir;
     std::filesystem::create_directory(dir / "assets");
-    ProgramRun run = Pomora({"--assets", (dir / "assets").string(), "--data-dir", (dir / "data").string(),
-                      "--quit-after-frames", "1"},
-                     Headless(), dir);
+    ProgramRun run = Pomora({"--assets", (dir / "assets").string(), "--data-dir",
+                             (dir / "data").string(), "--quit-after-frames", "1"},
+                            Headless(), dir);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("Config/"), std::string::npos) << run.err;
 }
