@@ -1,0 +1,294 @@
+#include "desktop/DesktopSettings.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <utility>
+
+namespace pomora {
+
+namespace {
+
+constexpr size_t kPayloadKeyLength = 16;
+
+struct Option {
+    const char* flag;
+    const char* variable;   // nullptr: a flag for tests and benchmarks only
+    const char* valueName;  // nullptr: a switch
+    const char* help;
+    // The default as --help shows it.
+    std::string (*defaultText)(const EnvLookup& env, const std::string& defaultAssets);
+    // Applies the winning value; returns an error text, empty when the value is good.
+    std::string (*apply)(const std::string& value, DesktopSettings& settings);
+};
+
+bool ParseInt(const std::string& text, int& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+std::optional<std::filesystem::path> HomeDir(const EnvLookup& env) {
+    if (const char* home = env("HOME"); home != nullptr && *home != '\0') return home;
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
+        return entry->pw_dir;
+    return std::nullopt;
+}
+
+// The XDG rule: a relative XDG_DATA_HOME is invalid and ignored.
+std::optional<std::filesystem::path> DefaultDataDir(const EnvLookup& env) {
+    if (const char* xdg = env("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
+        return std::filesystem::path(xdg) / "pomora";
+    if (auto home = HomeDir(env)) return *home / ".local/share/pomora";
+    return std::nullopt;
+}
+
+// An http(s) origin for the game to append its paths to, so it must end in "/".
+std::string ApplyOrigin(const std::string& value, std::string& target, const char* what) {
+    bool https = value.rfind("https://", 0) == 0;
+    bool http = value.rfind("http://", 0) == 0;
+    size_t hostStart = https ? 8 : 7;
+    if ((!https && !http) || value.size() <= hostStart || value[hostStart] == '/') {
+        return std::string(what) + " must be an http:// or https:// address with a host";
+    }
+    for (unsigned char c : value) {
+        if (c <= ' ' || c >= 0x7F) return std::string(what) + " must not hold spaces or controls";
+    }
+    target = value.back() == '/' ? value : value + "/";
+    return {};
+}
+
+std::string ApplyPayloadKeyFile(const std::string& value, DesktopSettings& settings) {
+    std::ifstream in(value, std::ios::binary);
+    if (!in) return "cannot read the payload key file " + value;
+    // Anything longer than a key and its line end is not a key file; do not read on.
+    std::string key(kPayloadKeyLength + 3, '\0');
+    in.read(key.data(), static_cast<std::streamsize>(key.size()));
+    key.resize(static_cast<size_t>(in.gcount()));
+    if (key.size() >= 1 && key.back() == '\n') key.pop_back();
+    if (key.size() >= 1 && key.back() == '\r') key.pop_back();
+    bool printable = key.size() == kPayloadKeyLength;
+    for (unsigned char c : key)
+        printable = printable && c >= 0x20 && c <= 0x7E;
+    if (!printable) {
+        return "the payload key file " + value +
+               " must hold exactly 16 printable ASCII characters (one line end may follow)";
+    }
+    settings.game.payloadKey = key;
+    return {};
+}
+
+const std::vector<Option>& Options() {
+    static const std::vector<Option> options = {
+        {"--data-dir", "POMORA_DATA_DIR", "DIR", "where the player's store lives (created 0700)",
+         [](const EnvLookup& env, const std::string&) {
+             auto dir = DefaultDataDir(env);
+             return dir ? dir->string() : std::string("$XDG_DATA_HOME/pomora");
+         },
+         [](const std::string& v, DesktopSettings& s) -> std::string {
+             if (v.empty()) return "--data-dir needs a folder";
+             s.dataDir = std::filesystem::absolute(v);
+             return {};
+         }},
+        {"--mode", "POMORA_MODE", "editor|device",
+         "editor: the development host (no login); device: the phone",
+         [](const EnvLookup&, const std::string&) { return std::string("device"); },
+         [](const std::string& v, DesktopSettings& s) -> std::string {
+             if (v == "editor") {
+                 s.game.mode = RunMode::Editor;
+             } else if (v == "device") {
+                 s.game.mode = RunMode::Device;
+             } else {
+                 return "--mode is editor or device, not \"" + v + "\"";
+             }
+             return {};
+         }},
+        {"--backend", "POMORA_BACKEND", "URL", "the backend's base address",
+         [](const EnvLookup&, const std::string&) { return GameSettings{}.backendUrl; },
+         [](const std::string& v, DesktopSettings& s) {
+             return ApplyOrigin(v, s.game.backendUrl, "--backend");
+         }},
+        {"--wechat-origin", "POMORA_WECHAT_ORIGIN", "URL", "the WeChat API origin",
+         [](const EnvLookup&, const std::string&) { return GameSettings{}.weChatOrigin; },
+         [](const std::string& v, DesktopSettings& s) {
+             return ApplyOrigin(v, s.game.weChatOrigin, "--wechat-origin");
+         }},
+        {"--payload-key-file", "POMORA_PAYLOAD_KEY_FILE", "FILE",
+         "a file holding the 16-character key shared with the backend",
+         [](const EnvLookup&, const std::string&) { return std::string("the development key"); },
+         ApplyPayloadKeyFile},
+        {"--ca-file", "POMORA_CA_FILE", "FILE",
+         "the certificate authority that signs the backend's certificate",
+         [](const EnvLookup&, const std::string&) { return std::string("the system's"); },
+         [](const std::string& v, DesktopSettings& s) -> std::string {
+             std::error_code ec;
+             if (!std::filesystem::is_regular_file(v, ec)) return "--ca-file: no file " + v;
+             s.game.caFile = std::filesystem::absolute(v).string();
+             return {};
+         }},
+        {"--window", "POMORA_WINDOW", "WxH", "the window's size in screen points",
+         [](const EnvLookup&, const std::string&) {
+             return std::string("90% of the display's height at the 750:1334 shape");
+         },
+         [](const std::string& v, DesktopSettings& s) -> std::string {
+             size_t x = v.find('x');
+             WindowSize size;
+             if (x == std::string::npos || !ParseInt(v.substr(0, x), size.width) ||
+                 !ParseInt(v.substr(x + 1), size.height) || size.width < 50 || size.height < 50 ||
+                 size.width > 16384 || size.height > 16384) {
+                 return "--window looks like 375x667 (each side 50 to 16384)";
+             }
+             s.window = size;
+             return {};
+         }},
+        {"--mute", "POMORA_MUTE", nullptr, "no sound (POMORA_MUTE=1)",
+         [](const EnvLookup&, const std::string&) { return std::string("sound on"); },
+         [](const std::string& v, DesktopSettings& s) -> std::string {
+             if (v != "1" && v != "0" && !v.empty())
+                 return "the mute switch is 1 or 0, not \"" + v + "\"";
+             s.mute = v == "1";
+             return {};
+         }},
+        {"--assets", "POMORA_ASSETS", "DIR", "the game's shipped data",
+         [](const EnvLookup&, const std::string& defaultAssets) { return defaultAssets; },
+         [](const std::string& v, DesktopSettings& s) -> std::string {
+             std::error_code ec;
+             if (!std::filesystem::is_directory(v, ec)) return "--assets: no folder " + v;
+             s.assets = std::filesystem::absolute(v);
+             return {};
+         }},
+        {"--no-vsync", nullptr, nullptr, "draw as fast as possible (tests and benchmarks)",
+         [](const EnvLookup&, const std::string&) { return std::string("vsync on"); },
+         [](const std::string&, DesktopSettings& s) -> std::string {
+             s.vsync = false;
+             return {};
+         }},
+        {"--quit-after-frames", nullptr, "N",
+         "quit after N frames and print the time from start to the first frame",
+         [](const EnvLookup&, const std::string&) { return std::string("run until closed"); },
+         [](const std::string& v, DesktopSettings& s) -> std::string {
+             if (!ParseInt(v, s.quitAfterFrames) || s.quitAfterFrames < 1)
+                 return "--quit-after-frames needs a whole number of at least 1";
+             return {};
+         }},
+    };
+    return options;
+}
+
+const Option* FindOption(const std::string& flag) {
+    for (const Option& o : Options()) {
+        if (flag == o.flag) return &o;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+SettingsOutcome ParseDesktopSettings(const std::vector<std::string>& args, const EnvLookup& env,
+                                     const std::string& defaultAssets, DesktopSettings& settings,
+                                     std::string& error) {
+    // The winning text of each option, and the variable it came from (empty for a flag):
+    // the environment first, a flag over it.
+    std::map<std::string, std::pair<std::string, std::string>> chosen;
+    for (const Option& o : Options()) {
+        if (o.variable == nullptr) continue;
+        if (const char* v = env(o.variable); v != nullptr) chosen[o.flag] = {v, o.variable};
+    }
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::optional<std::string> inlineValue;
+        if (size_t eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = flag.substr(eq + 1);
+            flag.resize(eq);
+        }
+        if (flag == "--help" || flag == "-h") return SettingsOutcome::Help;
+        if (flag == "--headless") {
+            error = "--headless must come first";
+            return SettingsOutcome::Error;
+        }
+        const Option* option = FindOption(flag);
+        if (option == nullptr) {
+            error = "unknown flag " + flag;
+            return SettingsOutcome::Error;
+        }
+        if (option->valueName == nullptr) {
+            if (inlineValue) {
+                error = flag + " takes no value";
+                return SettingsOutcome::Error;
+            }
+            chosen[flag] = {"1", ""};
+        } else if (inlineValue) {
+            chosen[flag] = {*inlineValue, ""};
+        } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+            // A value that looks like the next flag is a forgotten value.
+            chosen[flag] = {args[++i], ""};
+        } else {
+            error = flag + " needs a value";
+            return SettingsOutcome::Error;
+        }
+    }
+
+    settings = DesktopSettings{};
+    settings.assets = defaultAssets;
+    if (auto dir = DefaultDataDir(env)) settings.dataDir = *dir;
+    for (const Option& o : Options()) {
+        auto it = chosen.find(o.flag);
+        if (it == chosen.end()) continue;
+        const auto& [value, variable] = it->second;
+        error = o.apply(value, settings);
+        if (!error.empty()) {
+            if (!variable.empty()) error += " (from " + variable + ")";
+            return SettingsOutcome::Error;
+        }
+    }
+    if (settings.dataDir.empty()) {
+        error = "no home folder to keep the store in; give --data-dir";
+        return SettingsOutcome::Error;
+    }
+    return SettingsOutcome::Run;
+}
+
+std::string DesktopUsage(const EnvLookup& env, const std::string& defaultAssets) {
+    std::ostringstream out;
+    out << "usage: pomora [flags]           the game in a window\n"
+           "       pomora --headless ...    the game without a window, driven by a script\n"
+           "                                (see docs/automation.md)\n\n"
+           "A flag wins over its environment variable.\n\n";
+    for (const Option& o : Options()) {
+        std::string head = std::string("  ") + o.flag;
+        if (o.valueName != nullptr) head += std::string(" ") + o.valueName;
+        out << head << "\n      " << o.help << "\n";
+        if (o.variable != nullptr) out << "      variable: " << o.variable << "\n";
+        out << "      default: " << o.defaultText(env, defaultAssets) << "\n";
+    }
+    out << "  --help\n      this text\n";
+    return out.str();
+}
+
+bool PrepareDataDir(const std::filesystem::path& dir, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec)) return true;
+    if (!dir.parent_path().empty()) std::filesystem::create_directories(dir.parent_path(), ec);
+    if (ec) {
+        error = "cannot create " + dir.parent_path().string() + ": " + ec.message();
+        return false;
+    }
+    // mkdir itself, so the folder is never readable by others, not even for a moment.
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "cannot create " + dir.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!std::filesystem::is_directory(dir, ec)) {
+        error = dir.string() + " is not a folder";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pomora

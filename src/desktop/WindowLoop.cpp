@@ -1,0 +1,187 @@
+// Needs the renderer's SDL; a build without it has only the headless program.
+#ifdef POMORA_HAS_RENDER
+
+#include "desktop/WindowLoop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "app/GameWorld.h"
+#include "desktop/DesktopSettings.h"
+#include "desktop/PointerTranslator.h"
+#include "platform/Clock.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "render/Fonts.h"
+#include "render/Renderer.h"
+#include "render/SdlAudio.h"
+
+namespace pomora {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// A stalled window (dragged, debugger, suspended machine) must not jump the game ahead.
+constexpr int64_t kMaxFrameMicros = 250'000;
+// The window's share of the display's usable height.
+constexpr float kScreenShare = 0.9f;
+constexpr int64_t kTrimEveryMicros = 5'000'000;
+
+struct SdlSession {
+    bool ok = false;
+    SdlSession() { ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; }
+    ~SdlSession() { SDL_Quit(); }
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+};
+
+struct WindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct RendererDeleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+
+// The design's shape at most 90% of the display's usable height (and width).
+WindowSize FittingWindowSize() {
+    const float design = Engine::kDesignSize.x / Engine::kDesignSize.y;
+    SDL_Rect usable{0, 0, 1024, 768};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0 || usable.w <= 0)
+        usable = {0, 0, 1024, 768};
+    float h = static_cast<float>(usable.h) * kScreenShare;
+    float w = h * design;
+    if (w > static_cast<float>(usable.w) * kScreenShare) {
+        w = static_cast<float>(usable.w) * kScreenShare;
+        h = w / design;
+    }
+    return {std::max(1, static_cast<int>(w + 0.5f)), std::max(1, static_cast<int>(h + 0.5f))};
+}
+
+double MillisSince(SteadyClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+}  // namespace
+
+int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point processStart,
+                  std::ostream& err) {
+    std::string error;
+    std::optional<Fonts> fonts = FindFonts(error);
+    if (!fonts) {
+        err << "pomora: " << error << "\n";
+        return 1;
+    }
+    if (!PrepareDataDir(settings.dataDir, error)) {
+        err << "pomora: " << error << "\n";
+        return 1;
+    }
+
+    Log log;
+    log.SetKeepHistory(false);
+    log.AddSink([&err](std::string_view line) { err << line << '\n' << std::flush; });
+
+    std::unique_ptr<PreferenceStore> store;
+    try {
+        store = std::make_unique<PreferenceStore>(
+            OpenSqlitePreferences((settings.dataDir / "prefs.sqlite3").string()));
+    } catch (const std::exception& e) {
+        err << "pomora: " << e.what() << "\n";
+        return 1;
+    }
+
+    // From here on SDL turns SIGINT and SIGTERM into quit events, so they close the game the
+    // way its window does, store saved.
+    SdlSession sdl;
+    if (!sdl.ok) {
+        err << "pomora: cannot start SDL: " << SDL_GetError() << "\n";
+        return 1;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+
+    WindowSize size = settings.window ? *settings.window : FittingWindowSize();
+    std::unique_ptr<SDL_Window, WindowDeleter> window(
+        SDL_CreateWindow("Pomora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                         size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window) {
+        err << "pomora: cannot open a window: " << SDL_GetError() << "\n";
+        return 1;
+    }
+    Uint32 vsync = settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    std::unique_ptr<SDL_Renderer, RendererDeleter> sdlRenderer(
+        SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | vsync));
+    if (!sdlRenderer)
+        sdlRenderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE | vsync));
+    if (!sdlRenderer) {
+        err << "pomora: cannot draw into the window: " << SDL_GetError() << "\n";
+        return 1;
+    }
+    const int designW = static_cast<int>(Engine::kDesignSize.x);
+    const int designH = static_cast<int>(Engine::kDesignSize.y);
+    SDL_RenderSetLogicalSize(sdlRenderer.get(), designW, designH);
+
+    Resources resources(settings.assets);
+    RealClock clock;
+    Random random;
+    SdlAudio audio(resources, &log, settings.mute);
+    try {
+        GameWorld world({&clock, store.get(), &resources, &log, &random, &audio}, settings.game);
+        world.Start();
+        Engine& engine = world.GetEngine();
+        Renderer renderer(sdlRenderer.get(), resources, *fonts);
+        PointerTranslator pointer(Engine::kDesignSize);
+
+        int presented = 0;
+        int64_t sinceTrim = 0;
+        auto last = SteadyClock::now();
+        bool running = true;
+        while (running) {
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) {
+                if (event.type == SDL_QUIT) running = false;
+                pointer.Handle(event, engine.GetInput());
+            }
+            if (!running) break;
+
+            auto now = SteadyClock::now();
+            int64_t dt = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
+            last = now;
+            dt = std::clamp<int64_t>(dt, 0, kMaxFrameMicros);
+            world.Tick(dt);
+            renderer.Draw(engine.GetScene());
+            SDL_RenderPresent(sdlRenderer.get());
+            ++presented;
+
+            if (settings.quitAfterFrames > 0) {
+                if (presented == 1)
+                    err << "pomora: first frame presented " << MillisSince(processStart)
+                        << " ms after start\n"
+                        << std::flush;
+                if (presented >= settings.quitAfterFrames) running = false;
+            }
+            sinceTrim += dt;
+            if (sinceTrim >= kTrimEveryMicros) {
+                renderer.TrimCaches();
+                sinceTrim = 0;
+            }
+            if (engine.QuitRequested()) running = false;
+        }
+        store->Save();
+    } catch (const std::exception& e) {
+        // A fault of the shipped data at start-up, or a store that can no longer be written.
+        err << "pomora: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace pomora
+
+#endif  // POMORA_HAS_RENDER

@@ -1,0 +1,19 @@
+#pragma once
+
+// The windowed game: the real clock, the SQLite store in the data folder, sound, fonts, the
+// window, and the frame loop (events, one Tick of the measured frame time, drawing).
+
+#include <chrono>
+#include <iosfwd>
+
+namespace pomora {
+
+struct DesktopSettings;
+
+// Runs until the window closes, SIGINT or SIGTERM arrives, or the game asks to quit; then
+// saves the store. Returns the exit status: 0, or 1 when the game cannot start (the reason
+// goes to `err`). `processStart` is when main() began, for the start-up report.
+int RunWindowLoop(const DesktopSettings& settings,
+                  std::chrono::steady_clock::time_point processStart, std::ostream& err);
+
+}  // namespace pomora

@@ -1,0 +1,142 @@
+#include "ChildProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace pomora::test {
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int DecodeStatus(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(std::vector<std::string> argv,
+                           const std::map<std::string, std::optional<std::string>>& env,
+                           const std::filesystem::path& outputDir, int fd3) {
+    static std::atomic<int> serial{0};
+    std::string name =
+        std::filesystem::path(argv.at(0)).filename().string() + "." + std::to_string(serial++);
+    _out = outputDir / (name + ".out");
+    _err = outputDir / (name + ".err");
+
+    std::map<std::string, std::string> vars;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry(*e);
+        size_t eq = entry.find('=');
+        if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    for (const auto& [key, value] : env) {
+        if (value) {
+            vars[key] = *value;
+        } else {
+            vars.erase(key);
+        }
+    }
+    std::vector<std::string> envStrings;
+    for (const auto& [key, value] : vars)
+        envStrings.push_back(key + "=" + value);
+    std::vector<char*> envp;
+    for (auto& s : envStrings)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<char*> args;
+    for (auto& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, _out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, _err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd3 != -1) posix_spawn_file_actions_adddup2(&actions, fd3, 3);
+    int rc = posix_spawnp(&_pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(rc));
+}
+
+ChildProcess::~ChildProcess() {
+    if (_status || _pid <= 0) return;
+    // A polite end first, so that an X server removes its lock file and socket.
+    kill(_pid, SIGTERM);
+    if (Wait(std::chrono::seconds(3))) return;
+    kill(_pid, SIGKILL);
+    int status = 0;
+    waitpid(_pid, &status, 0);
+}
+
+void ChildProcess::Signal(int signal) const {
+    if (!_status) kill(_pid, signal);
+}
+
+std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
+    if (_status) return _status;
+    auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        pid_t done = waitpid(_pid, &status, WNOHANG);
+        if (done == _pid) {
+            _status = DecodeStatus(status);
+            return _status;
+        }
+        if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::string ChildProcess::Out() const {
+    return ReadAll(_out);
+}
+
+std::string ChildProcess::Err() const {
+    return ReadAll(_err);
+}
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return false;
+    std::stringstream dirs(path);
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        if (!dir.empty() && access((std::filesystem::path(dir) / program).c_str(), X_OK) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::optional<int> RunToEnd(std::vector<std::string> argv,
+                            const std::map<std::string, std::optional<std::string>>& env,
+                            const std::filesystem::path& outputDir,
+                            std::chrono::milliseconds timeout, std::string* out, std::string* err) {
+    ChildProcess child(std::move(argv), env, outputDir);
+    std::optional<int> status = child.Wait(timeout);
+    if (out != nullptr) *out = child.Out();
+    if (err != nullptr) *err = child.Err();
+    return status;
+}
+
+}  // namespace pomora::test
