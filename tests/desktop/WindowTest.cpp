@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
@@ -163,8 +164,8 @@ TEST(Window, ARealMouseDragMergesTwoEqualFruitsAndSigtermSavesAndExits) {
 
     auto windowPoint = [](Vec2 design) {
         std::ostringstream s;
-        s << static_cast<int>(design.x * kWindowScale + 0.5f) << " "
-          << static_cast<int>((Engine::kDesignSize.y - design.y) * kWindowScale + 0.5f);
+        s << std::lround(design.x * kWindowScale) << " "
+          << std::lround((Engine::kDesignSize.y - design.y) * kWindowScale);
         return s.str();
     };
     auto xdotool = [&](const std::string& command) {
