@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -54,11 +55,12 @@ Start StartOnce(const std::filesystem::path& program, const std::filesystem::pat
     for (char** e = environ; *e != nullptr; ++e) {
         std::string entry(*e);
         if (entry.rfind("SDL_AUDIODRIVER=", 0) == 0) continue;
-        env.push_back(entry);
+        env.push_back(std::move(entry));
     }
-    if (!HasDisplay()) env.push_back("SDL_VIDEODRIVER=dummy");
-    env.push_back("SDL_AUDIODRIVER=dummy");
+    if (!HasDisplay()) env.emplace_back("SDL_VIDEODRIVER=dummy");
+    env.emplace_back("SDL_AUDIODRIVER=dummy");
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (auto& s : env)
         envp.push_back(s.data());
     envp.push_back(nullptr);
@@ -67,6 +69,7 @@ Start StartOnce(const std::filesystem::path& program, const std::filesystem::pat
         program.string(), "--data-dir", dataDir.string(),      "--mode", "editor",
         "--mute",         "--no-vsync", "--quit-after-frames", "1"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -117,7 +120,7 @@ Start StartOnce(const std::filesystem::path& program, const std::filesystem::pat
 
 double Quantile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
-    return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
+    return v[static_cast<size_t>(std::lround(q * static_cast<double>(v.size() - 1)))];
 }
 
 void BM_StartToFirstFrame(benchmark::State& state) {

@@ -71,8 +71,8 @@ std::string ApplyPayloadKeyFile(const std::string& value, DesktopSettings& setti
     std::string key(kPayloadKeyLength + 3, '\0');
     in.read(key.data(), static_cast<std::streamsize>(key.size()));
     key.resize(static_cast<size_t>(in.gcount()));
-    if (key.size() >= 1 && key.back() == '\n') key.pop_back();
-    if (key.size() >= 1 && key.back() == '\r') key.pop_back();
+    if (!key.empty() && key.back() == '\n') key.pop_back();
+    if (!key.empty() && key.back() == '\r') key.pop_back();
     bool printable = key.size() == kPayloadKeyLength;
     for (unsigned char c : key)
         printable = printable && c >= 0x20 && c <= 0x7E;

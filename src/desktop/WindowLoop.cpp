@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -62,7 +63,8 @@ WindowSize FittingWindowSize() {
         w = static_cast<float>(usable.w) * kScreenShare;
         h = w / design;
     }
-    return {std::max(1, static_cast<int>(w + 0.5f)), std::max(1, static_cast<int>(h + 0.5f))};
+    return {std::max(1, static_cast<int>(std::lround(w))),
+            std::max(1, static_cast<int>(std::lround(h)))};
 }
 
 double MillisSince(SteadyClock::time_point start) {

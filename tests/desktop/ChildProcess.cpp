@@ -58,13 +58,20 @@ ChildProcess::ChildProcess(std::vector<std::string> argv,
         }
     }
     std::vector<std::string> envStrings;
-    for (const auto& [key, value] : vars)
-        envStrings.push_back(key + "=" + value);
+    envStrings.reserve(vars.size());
+    for (const auto& [key, value] : vars) {
+        std::string entry = key;
+        entry += '=';
+        entry += value;
+        envStrings.push_back(std::move(entry));
+    }
     std::vector<char*> envp;
+    envp.reserve(envStrings.size() + 1);
     for (auto& s : envStrings)
         envp.push_back(s.data());
     envp.push_back(nullptr);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (auto& a : argv)
         args.push_back(a.data());
     args.push_back(nullptr);

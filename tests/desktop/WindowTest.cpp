@@ -9,6 +9,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
@@ -139,6 +141,11 @@ TEST(Window, ARealMouseDragMergesTwoEqualFruitsAndSigtermSavesAndExits) {
                {"SDL_VIDEODRIVER", std::nullopt},
                // Mesa's software GL would otherwise take a thread per core of a shared machine.
                {"LP_NUM_THREADS", "2"}};
+    // SDL 2.26's X11 video leaves 1272 bytes of libdbus behind at exit (a bare SDL window does
+    // the same), which a sanitizer build would report as the game's. The game's own leaks are
+    // checked by the settings tests, which run it to the end under the dummy video driver.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env["ASAN_OPTIONS"] = (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0";
 
     test::ChildProcess game(
         {(test::BinaryDir() / "src/pomora").string(), "--data-dir", data.string(), "--window",
@@ -157,8 +164,8 @@ TEST(Window, ARealMouseDragMergesTwoEqualFruitsAndSigtermSavesAndExits) {
 
     auto windowPoint = [](Vec2 design) {
         std::ostringstream s;
-        s << static_cast<int>(design.x * kWindowScale + 0.5f) << " "
-          << static_cast<int>((Engine::kDesignSize.y - design.y) * kWindowScale + 0.5f);
+        s << std::lround(design.x * kWindowScale) << " "
+          << std::lround((Engine::kDesignSize.y - design.y) * kWindowScale);
         return s.str();
     };
     auto xdotool = [&](const std::string& command) {
