@@ -8,27 +8,14 @@
 #include <chrono>
 #include <vector>
 
+#include "BenchScenes.h"
 #include "automation/HeadlessHost.h"
 
 namespace pomora {
 namespace {
 
-HeadlessOptions FullBoard() {
-    HeadlessOptions o;
-    o.assets = POMORA_BENCH_ASSETS;
-    o.startWallMs = 1'709'870'400'000;
-    o.prefs = {{"_guide_1", 1},
-               {"_guide_3", 1},
-               {"_current_level", 20},
-               {"automatic_synthesis_time", 100000}};
-    // Twelve different levels: nothing merges, so the board stays full.
-    for (int i = 0; i < 12; ++i)
-        o.prefs["game_item_level" + std::to_string(i)] = 8 + i;
-    return o;
-}
-
 void BM_HeadlessHomeFrame(benchmark::State& state) {
-    HeadlessHost host(FullBoard());
+    HeadlessHost host(bench::FullBoard());
     host.Start();
     host.Advance(130);  // past every first delay, the turtle's 120 s included
     std::vector<double> samples;

@@ -11,21 +11,12 @@
 #include <chrono>
 #include <vector>
 
+#include "BenchScenes.h"
 #include "automation/HeadlessHost.h"
 #include "render/Renderer.h"
 
 namespace pomora {
 namespace {
-
-HeadlessOptions FullBoard() {
-    HeadlessOptions o;
-    o.assets = POMORA_BENCH_ASSETS;
-    o.startWallMs = 1'709'870'400'000;
-    o.prefs = {{"_guide_1", 1}, {"_guide_3", 1}, {"_current_level", 20}};
-    for (int i = 0; i < 12; ++i)
-        o.prefs["game_item_level" + std::to_string(i)] = 8 + i;
-    return o;
-}
 
 Fonts BenchFonts() {
     std::string error;
@@ -57,7 +48,7 @@ void Measure(benchmark::State& state, SDL_Renderer* sdl, HeadlessHost& host, boo
 }
 
 void BM_RenderHomeSoftware(benchmark::State& state) {
-    HeadlessHost host(FullBoard());
+    HeadlessHost host(bench::FullBoard());
     host.Start();
     host.Advance(30);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, SDL_PIXELFORMAT_RGBA32);
@@ -86,7 +77,7 @@ void BM_RenderHomeWindow(benchmark::State& state) {
     SDL_GetRendererInfo(sdl, &info);
     state.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + "/" + info.name);
     SDL_RenderSetLogicalSize(sdl, 750, 1334);
-    HeadlessHost host(FullBoard());
+    HeadlessHost host(bench::FullBoard());
     host.Start();
     host.Advance(30);
     Measure(state, sdl, host, true);

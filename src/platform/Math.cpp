@@ -1,5 +1,6 @@
 #include "platform/Math.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <numbers>
@@ -78,6 +79,19 @@ Affine2D Affine2D::RotateDegrees(float degrees) {
     auto cs = static_cast<float>(std::cos(rad));
     auto sn = static_cast<float>(std::sin(rad));
     return {cs, sn, -sn, cs, 0, 0};
+}
+
+Rect Affine2D::MapBounds(const Rect& r) const {
+    const Vec2 corners[4] = {Apply({r.x, r.y}), Apply({r.x, r.y + r.h}),
+                             Apply({r.x + r.w, r.y + r.h}), Apply({r.x + r.w, r.y})};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const auto& p : corners) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
 }
 
 std::optional<Affine2D> Affine2D::Inverse() const {

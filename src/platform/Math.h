@@ -75,6 +75,8 @@ struct Affine2D {
     static Affine2D RotateDegrees(float degrees);
 
     Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    // The axis-aligned bounds of a rectangle once mapped.
+    Rect MapBounds(const Rect& r) const;
     std::optional<Affine2D> Inverse() const;
     friend Affine2D operator*(const Affine2D& l, const Affine2D& r);  // l after r
 };

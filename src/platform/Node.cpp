@@ -204,15 +204,7 @@ std::array<Vec2, 4> Node::WorldCorners() const {
 }
 
 Rect Node::WorldBounds() const {
-    auto c = WorldCorners();
-    float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
-    for (const auto& p : c) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return {minX, minY, maxX - minX, maxY - minY};
+    return LocalToWorld().MapBounds(LocalRect());
 }
 
 bool Node::RectContainsScreenPoint(Vec2 p) const {

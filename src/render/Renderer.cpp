@@ -380,7 +380,7 @@ struct Renderer::Impl {
         // layer's rectangle.
         float radius = m.GetFloat("_Slider");
         float reach = std::max(radius, 0.0f) + 2 * std::hypot(r.w, r.h);
-        Rect b = WorldRect(xf, r);
+        Rect b = xf.MapBounds(r);
         SDL_Rect clip{static_cast<int>(b.x), static_cast<int>(kDesignH - b.y - b.h),
                       static_cast<int>(b.w), static_cast<int>(b.h)};
         SDL_Rect old;
@@ -397,19 +397,6 @@ struct Renderer::Impl {
             band(local + d0 * reach, local + d1 * reach, local + d1 * radius, local + d0 * radius);
         }
         SDL_RenderSetClipRect(sdl, hadClip ? &old : nullptr);
-    }
-
-    static Rect WorldRect(const Affine2D& xf, Rect r) {
-        Vec2 c[4] = {xf.Apply({r.x, r.y}), xf.Apply({r.x, r.y + r.h}),
-                     xf.Apply({r.x + r.w, r.y + r.h}), xf.Apply({r.x + r.w, r.y})};
-        float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
-        for (auto& p : c) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
-        return {minX, minY, maxX - minX, maxY - minY};
     }
 
     // ----- text layout and its cache
@@ -687,7 +674,7 @@ struct Renderer::Impl {
         if (node.Clips()) {
             hadClip = SDL_RenderIsClipEnabled(sdl) == SDL_TRUE;
             SDL_RenderGetClipRect(sdl, &oldClip);
-            Rect b = WorldRect(xf, node.LocalRect());
+            Rect b = xf.MapBounds(node.LocalRect());
             SDL_Rect clip{static_cast<int>(std::floor(b.x)),
                           static_cast<int>(std::floor(kDesignH - b.y - b.h)),
                           static_cast<int>(std::ceil(b.w)), static_cast<int>(std::ceil(b.h))};

@@ -10,21 +10,8 @@
 namespace pomora {
 namespace {
 
-class Probe : public Behaviour {
-public:
-    static constexpr std::string_view kTypeName = "Probe";
-    std::string_view TypeName() const override { return kTypeName; }
-};
-
-class RoutineTest : public test::EngineFixture {
+class RoutineTest : public test::ProbeFixture {
 protected:
-    RoutineTest() {
-        node = &engine.GetScene().Root().AddChild(engine.GetScene().CreateNode("probe"));
-        probe = static_cast<Probe*>(&node->AddBehaviour(std::make_unique<Probe>()));
-        engine.GetScene().Start();
-    }
-    Node* node = nullptr;
-    Probe* probe = nullptr;
     std::vector<std::string> trace;
 };
 

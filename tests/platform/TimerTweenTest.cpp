@@ -9,23 +9,10 @@
 namespace pomora {
 namespace {
 
-class Probe : public Behaviour {
-public:
-    static constexpr std::string_view kTypeName = "Probe";
-    std::string_view TypeName() const override { return kTypeName; }
-};
-
-class TimerTweenTest : public test::EngineFixture {
+class TimerTweenTest : public test::ProbeFixture {
 protected:
-    TimerTweenTest() {
-        node = &engine.GetScene().Root().AddChild(engine.GetScene().CreateNode("probe"));
-        probe = static_cast<Probe*>(&node->AddBehaviour(std::make_unique<Probe>()));
-        engine.GetScene().Start();
-    }
     // Frame times (seconds) at which a repeating timer fired.
     std::vector<double> fired;
-    Node* node = nullptr;
-    Probe* probe = nullptr;
 };
 
 TEST_F(TimerTweenTest, RepeatingTimersFireAtTheirFirstDelayAndThenEveryPeriod) {

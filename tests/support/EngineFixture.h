@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/Audio.h"
+#include "platform/Behaviour.h"
 #include "platform/Clock.h"
 #include "platform/Engine.h"
 #include "platform/FixedStep.h"
@@ -44,6 +45,25 @@ protected:
     RecordingAudio audio;
     Engine engine;
     FixedStep step;
+};
+
+// A behaviour with nothing of its own: something to own timers and routines in tests.
+class Probe : public Behaviour {
+public:
+    static constexpr std::string_view kTypeName = "Probe";
+    std::string_view TypeName() const override { return kTypeName; }
+};
+
+// A started scene holding one node with a Probe.
+class ProbeFixture : public EngineFixture {
+protected:
+    ProbeFixture() {
+        node = &engine.GetScene().Root().AddChild(engine.GetScene().CreateNode("probe"));
+        probe = static_cast<Probe*>(&node->AddBehaviour(std::make_unique<Probe>()));
+        engine.GetScene().Start();
+    }
+    Node* node = nullptr;
+    Probe* probe = nullptr;
 };
 
 }  // namespace pomora::test
