@@ -698,7 +698,6 @@ struct Renderer::Impl {
         SDL_RenderClear(sdl);
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
         DrawNode(scene.Root(), Affine2D{}, 1.0f);
-        if (frame % 600 == 0) Trim();
     }
 
     void Trim() {

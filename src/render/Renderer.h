@@ -34,7 +34,8 @@ public:
     // Clears and draws the whole scene; the caller presents.
     void Draw(const Scene& scene);
 
-    // Frees cached text images that were not drawn for a while.
+    // Frees the cached text images that were not drawn in the last 300 frames; the window
+    // loop calls it now and then.
     void TrimCaches();
 
 private:
