@@ -26,15 +26,12 @@ void ResetProcessWideValues() {
 GameWorld::GameWorld(const PlatformParts& parts, GameSettings settings)
     : _parts(parts), _settings(std::move(settings)) {
     if (GameServices::Installed()) throw std::logic_error("only one game world at a time");
-    if (!parts.clock || !parts.store || !parts.resources || !parts.log || !parts.random ||
-        !parts.audio) {
-        throw std::invalid_argument("a game world needs every platform part");
-    }
+    if (parts.store == nullptr) throw std::invalid_argument("a game world needs a store");
+    // The engine checks the rest of the parts before anything process-wide is touched.
+    _engine = std::make_unique<Engine>(parts);
     ResetProcessWideValues();
     GameServices::Install(
         {parts.clock, parts.store, parts.resources, parts.log, parts.random, &_settings});
-    _engine = std::make_unique<Engine>(
-        EngineServices{parts.clock, parts.resources, parts.log, parts.random, parts.audio});
     RegisterGameControllers(_engine->GetScene().Registry());
 }
 

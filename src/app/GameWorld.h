@@ -14,20 +14,11 @@
 
 namespace pomora {
 
-class AudioDevice;
-class Clock;
-class Log;
 class PreferenceStore;
-class Random;
-class Resources;
 
-struct PlatformParts {
-    Clock* clock = nullptr;
+// The engine's services and the store that the player's state lives in.
+struct PlatformParts : EngineServices {
     PreferenceStore* store = nullptr;
-    Resources* resources = nullptr;
-    Log* log = nullptr;
-    Random* random = nullptr;
-    AudioDevice* audio = nullptr;
 };
 
 class GameWorld {

@@ -46,7 +46,7 @@ void HeadlessHost::Start() {
     GameSettings settings = _options.settings;
     settings.mode = _options.mode;
     _world = std::make_unique<GameWorld>(
-        PlatformParts{&_clock, _store.get(), &_resources, &_log, &_random, &_audio}, settings);
+        PlatformParts{{&_clock, &_resources, &_log, &_random, &_audio}, _store.get()}, settings);
     _world->Start();
     WatchToasts();
 }

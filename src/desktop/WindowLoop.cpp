@@ -134,7 +134,7 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
     Random random;
     SdlAudio audio(resources, &log, settings.mute);
     try {
-        GameWorld world({&clock, store.get(), &resources, &log, &random, &audio}, settings.game);
+        GameWorld world({{&clock, &resources, &log, &random, &audio}, store.get()}, settings.game);
         world.Start();
         Engine& engine = world.GetEngine();
         Renderer renderer(sdlRenderer.get(), resources, *fonts);

@@ -82,9 +82,8 @@ std::vector<Glyph> Decode(const std::vector<TextRun>& runs) {
 struct Renderer::Impl {
     Impl(SDL_Renderer* renderer, Resources& res, const Fonts& f)
         : sdl(renderer), resources(res), fonts(f) {
-        if (TTF_WasInit() == 0 && TTF_Init() != 0)
-            throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
-        ownsTtf = true;
+        // SDL_ttf counts its users: each renderer holds one start and gives it back when it goes.
+        if (TTF_Init() != 0) throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
         IMG_Init(IMG_INIT_PNG);
         SDL_RendererInfo info;
         software =
@@ -109,7 +108,7 @@ struct Renderer::Impl {
             SDL_DestroyTexture(t.texture.texture);
         for (auto& [k, f] : ttf)
             TTF_CloseFont(f);
-        if (ownsTtf && TTF_WasInit() > 0) TTF_Quit();
+        TTF_Quit();
     }
 
     // ----- pictures and their caches
@@ -715,7 +714,6 @@ struct Renderer::Impl {
     Resources& resources;
     Fonts fonts;
     std::optional<std::filesystem::path> boldPath;
-    bool ownsTtf = false;
     std::unordered_map<std::string, Texture> textures;
     std::unordered_map<std::string, Texture> grayTextures;
     std::map<std::tuple<int, bool, bool>, TTF_Font*> ttf;
