@@ -3,11 +3,12 @@
 #include <cmath>
 
 #include "platform/Binder.h"
+#include "platform/Engine.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "sdk/SdkClient.h"
+#include "state/CoinMath.h"
 #include "state/CommonData.h"
-#include "state/GameServices.h"
 #include "state/PriceUtils.h"
 
 namespace pomora {
@@ -19,7 +20,7 @@ void FreeCoin::Bind(Binder& binder) {
 
 void FreeCoin::OnFirstActivate() {
     GetNode().GetButton()->AddListener([this] {
-        GameServices::GetLog().Write("点击免费领金币");
+        GetEngine().GetLog().Write("点击免费领金币");
         Json params = Json::object();
         params[std::string(SdkClient::AD_TYPE)] = SdkClient::AD_TYPE_REWARDED_VIDEO;
         SdkClient::GetInstance().ShowAd(params.dump(), this);
@@ -51,15 +52,15 @@ void FreeCoin::Refresh() {
 void FreeCoin::OnClose(const std::string& adInfo) {
     CommonData& data = CommonData::GetInstance();
     int32_t b = data.GetBuyTimes();
-    GameServices::GetLog().Write("当前购买次数:" + std::to_string(b));
+    GetEngine().GetLog().Write("当前购买次数:" + std::to_string(b));
     int64_t reward = 0;
     for (int32_t i = 0; i < 12; ++i)
-        reward += PriceUtils::GetPrice(b + i);
+        reward = coins::Add(reward, PriceUtils::GetPrice(b + i));
     Json info;
     try {
         info = Json::parse(adInfo);
     } catch (const Json::exception& e) {
-        GameServices::GetLog().Write(std::string("FreeCoin adInfo: ") + e.what());
+        GetEngine().GetLog().Write(std::string("FreeCoin adInfo: ") + e.what());
         return;
     }
     std::optional<std::string> income;
@@ -67,9 +68,9 @@ void FreeCoin::OnClose(const std::string& adInfo) {
         info.at("CurrentIncome").is_string()) {
         income = info.at("CurrentIncome").get<std::string>();
     }
-    data.SetCoin(data.GetCoin() + reward);
+    data.AddCoin(reward);
     // The reward popup joins with the reward dialogs.
-    GameServices::GetLog().Write("DialogReward2 not available yet (+" + std::to_string(reward) +
+    GetEngine().GetLog().Write("DialogReward2 not available yet (+" + std::to_string(reward) +
                                  " coins, " + income.value_or("") + " ingots)");
 }
 

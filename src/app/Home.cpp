@@ -1,14 +1,15 @@
 #include "app/Home.h"
 
 #include "app/FreeCoin.h"
-#include "app/MainScene.h"
 #include "board/SyntheticArea.h"
-#include "net/Config.h"
 #include "platform/Binder.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
+#include "state/CoinMath.h"
 #include "state/CommonData.h"
-#include "state/GameServices.h"
+#include "state/Config.h"
 #include "state/PriceUtils.h"
+#include "state/Shell.h"
 #include "state/TimeUtils.h"
 #include "state/UnitSizeUtils.h"
 
@@ -21,12 +22,30 @@ CommonData& Data() {
 }
 
 void Click() {
-    MainScene::PlaySound(SoundEffects::CLICK);
+    Shell::Get().PlaySound(SoundEffects::CLICK);
 }
 
 }  // namespace
 
 // ----- showing and binding
+
+// Every side button plays the click, then opens its page. A page without an opener comes
+// with a later screen of the game.
+const Home::PageButton Home::kPageButtons[] = {
+    {&Home::gmButtonAvatar, "Settings", nullptr},
+    {&Home::gmButtonAutomaticSynthesis, "DialogAutomaticSynthesis",
+     &Home::OpenAutomaticSynthesis},
+    {&Home::gmButtonLottery, "DialogTurntable", nullptr},
+    {&Home::gmButtonIllustrate, "DialogIllustrate", nullptr},
+    {&Home::gmButtonSignin, "DialogSignin", nullptr},
+    {&Home::gmButtonPokedex, "DialogPokedex", nullptr},
+    {&Home::gmButtonAllTransfer, "MyFruit", nullptr},
+    {&Home::gmButtonIngotsTransfer, "Transfer", &Home::OpenTransfer},
+    {&Home::gmFinger, "Transfer", &Home::OpenTransfer},
+    {&Home::gmButtonRedEnvelopeTransfer, "Transfer", nullptr},
+    {&Home::gmButtonRedEnvelopeBubbles1, "DialogRedEnvelopeBubbles", nullptr},
+    {&Home::gmButtonRedEnvelopeBubbles2, "DialogRedEnvelopeBubbles", nullptr},
+};
 
 void Home::Bind(Binder& b) {
     b.Bind("gmImageAvatar", gmImageAvatar);
@@ -61,17 +80,20 @@ void Home::Bind(Binder& b) {
     b.BindController("ScriptFreeCoin", ScriptFreeCoin);
     if (gmRecycleTime->FindTextInSubtree() == nullptr)
         b.Fail("gmRecycleTime", "needs a text label inside");
-}
 
-void Home::NotYet(const std::string& page) {
-    GameServices::GetLog().Write(page + " not available yet");
+    SyntheticArea& board = *scriptSyntheticArea;
+    board.onPickUp.Connect(Watch(), [this] { ShowRecycle(); });
+    board.onDrop.Connect(Watch(),
+                         [this](Vec2 point, int32_t slot) { CheckRecycle(point, slot); });
+    board.onRelease.Connect(Watch(), [this] { ReleaseRecycle(); });
+    board.onMerged.Connect(Watch(), [this] { CheckGuide(); });
 }
 
 void Home::Show() {
     Node& node = GetNode();
     if (!node.ActiveSelf()) node.SetActive(true);
     StartGame();
-    MainScene::ShowUI(node);
+    Shell::Get().ShowUI(node);
 }
 
 void Home::StartGame() {
@@ -93,41 +115,32 @@ void Home::InitEvent() {
         Click();
         BuyItem();
     });
-    gmButtonAvatar->AddListener([] {
-        Click();
-        NotYet("Settings");
-    });
-    gmButtonAutomaticSynthesis->AddListener([] {
-        Click();
-        if (Data().GetAutomaticSynthesisTime() > 0) return;
-        NotYet("DialogAutomaticSynthesis");
-    });
-    for (auto [button, page] : {std::pair{gmButtonLottery, "DialogTurntable"},
-                                {gmButtonIllustrate, "DialogIllustrate"},
-                                {gmButtonSignin, "DialogSignin"},
-                                {gmButtonPokedex, "DialogPokedex"},
-                                {gmButtonAllTransfer, "MyFruit"},
-                                {gmButtonRedEnvelopeTransfer, "Transfer"}}) {
-        std::string name = page;
-        button->AddListener([name] {
-            Click();
-            NotYet(name);
-        });
+    for (const PageButton& entry : kPageButtons) {
+        (this->*entry.button)->AddListener([this, &entry] { OpenPage(entry); });
     }
-    gmButtonIngotsTransfer->AddListener([this] { OpenTransfer(); });
-    gmFinger->AddListener([this] { OpenTransfer(); });
-    for (Button* bubble : {gmButtonRedEnvelopeBubbles1, gmButtonRedEnvelopeBubbles2}) {
-        bubble->AddListener([] {
-            Click();
-            NotYet("DialogRedEnvelopeBubbles");
-        });
-    }
-    gmButtonCoin->AddListener([] { MainScene::ShowToast("水果等级越高，生成金币越快"); });
+    gmButtonCoin->AddListener([] { Shell::Get().ShowToast("水果等级越高，生成金币越快"); });
     // The avatar download joins with the login screen.
 }
 
-void Home::OpenTransfer() {
+void Home::OpenPage(const PageButton& entry) {
     Click();
+    if (entry.open != nullptr) {
+        (this->*entry.open)();
+    } else {
+        NotYet(entry.page);
+    }
+}
+
+void Home::NotYet(std::string_view page) {
+    GetEngine().GetLog().Write(std::string(page) + " not available yet");
+}
+
+void Home::OpenAutomaticSynthesis() {
+    if (Data().GetAutomaticSynthesisTime() > 0) return;  // the countdown runs: only the click
+    NotYet("DialogAutomaticSynthesis");
+}
+
+void Home::OpenTransfer() {
     Data().SetFinger();
     gmFinger->GetNode().SetActive(false);
     NotYet("Transfer");
@@ -141,10 +154,25 @@ Routine Home::Guide() {
     // The opening dialog joins with the tutorial's screens; until then its start button is
     // taken as pressed.
     NotYet("Guide1");
-    CommonData& data = Data();
-    data.GameItems().at(0).Level = 1;
-    data.SetCurrentUI(std::nullopt);
+    GiveGuideGift();
+    Data().SetCurrentUI(std::nullopt);
     gmGuide3->SetActive(true);
+}
+
+void Home::GiveGuideGift() {
+    CommonData& data = Data();
+    // A tutorial that resumes at the next start must not hand out another fruit, nor put one
+    // over a fruit the player has bought or merged meanwhile.
+    if (data.GetGuideGift()) return;
+    CommonData::SaveTogether save(data);
+    for (auto& [i, item] : data.GameItems()) {
+        if (item.Level != SyntheticItem::Empty) continue;
+        item.Level = 1;
+        item.Status = SyntheticItem::StatusNormal;
+        data.UpdateGameItemsData();
+        break;
+    }
+    data.SetGuideGift();
 }
 
 void Home::CheckGuide() {
@@ -261,7 +289,7 @@ void Home::RefreshAmount() {}
 
 void Home::BuyItem() {
     if (!scriptSyntheticArea->IsEmptyArea()) {
-        MainScene::ShowToast("没有空位了，请先合成或者拖动回收");
+        Shell::Get().ShowToast("没有空位了，请先合成或者拖动回收");
         return;
     }
     CommonData& data = Data();
@@ -270,9 +298,10 @@ void Home::BuyItem() {
     int64_t coins = data.GetCoin();
     RefreshMyInfo();
     if (coins - price <= 0) {
-        MainScene::ShowToast("金币不足，先获取金币");
+        Shell::Get().ShowToast("金币不足，先获取金币");
         return;
     }
+    CommonData::SaveTogether save(data);
     if (gmGuide3->ActiveSelf()) {
         gmGuide3->SetActive(false);
         data.SetGuide(3);
@@ -312,7 +341,8 @@ void Home::CheckRecycle(Vec2 touchPosition, int32_t position) {
             throw std::out_of_range("Config/RecyclingPrice has no level " +
                                     std::to_string(item.Level));
         }
-        data.SetCoin(price->second + data.GetCoin());
+        CommonData::SaveTogether save(data);
+        data.AddCoin(price->second);
         item.Level = SyntheticItem::Empty;
         item.Status = SyntheticItem::StatusNormal;
         data.UpdateGameItemsData();
@@ -330,11 +360,11 @@ void Home::CheckWelcomeBackReward() {
     if (!ParseDecimalInt64(data.GetOnLineTimestamp(), last)) last = 0;
     int64_t now = TimeUtils::Timestamp();
     if (last > 0 && now - last > 1'800'000) {
-        MainScene::PlaySound(SoundEffects::WELCOME_BACK);
+        Shell::Get().PlaySound(SoundEffects::WELCOME_BACK);
         int64_t perSecond = scriptSyntheticArea->GetSecondGenCoin();
         int64_t seconds = (now - last) / 1000;
-        int64_t offline = (perSecond * seconds / 100) * 30;
-        int64_t cap = 8 * PriceUtils::GetPrice(data.GetBuyTimes());
+        int64_t offline = coins::Mul(coins::Mul(perSecond, seconds) / 100, 30);
+        int64_t cap = coins::Mul(8, PriceUtils::GetPrice(data.GetBuyTimes()));
         int64_t reward = offline >= 0 && offline <= cap ? offline : cap;
         NotYet("DialogWelcomeBack (" + std::to_string(seconds) + " s away, " +
                std::to_string(reward) + " coins)");

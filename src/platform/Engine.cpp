@@ -28,9 +28,14 @@ Engine::Engine(const EngineServices& services)
 }
 
 Engine::~Engine() {
-    // Behaviours cancel their routines and timers as they go, so the scene goes first.
-    _scene.reset();
+    DestroyScene();
     _routines.reset();
+}
+
+void Engine::DestroyScene() {
+    // Behaviours cancel their routines and timers as they go, so the scene goes first.
+    _events.reset();
+    _scene.reset();
 }
 
 void Engine::Tick(int64_t dtMicros) {

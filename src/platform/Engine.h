@@ -64,6 +64,10 @@ public:
     Vec2 ScreenSize() const { return _screen; }
     void SetScreenSize(Vec2 size) { _screen = size; }
 
+    // Destroys the scene now, its behaviours with their timers, routines and tweens, so that
+    // whoever owns the engine can tear the game down before the engine's services.
+    void DestroyScene();
+
     // Asks the program to quit after this frame.
     void RequestQuit() { _quit = true; }
     bool QuitRequested() const { return _quit; }

@@ -1,17 +1,13 @@
 #include "sdk/SdkClient.h"
 
-#include <memory>
-
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "sdk/IAdListener.h"
-#include "state/GameServices.h"
 #include "state/GameSettings.h"
 
 namespace pomora {
 
 namespace {
-
-std::unique_ptr<SdkClient> gInstance;
 
 constexpr std::string_view kPackage = "com.kv.pomora";
 
@@ -27,25 +23,14 @@ constexpr std::string_view kAb = " | [pkg=com.kv.pomora],[vc=100] | [sv=2],[r=28
 
 }  // namespace
 
-std::mutex SdkClient::InstanceLock;
-
-SdkClient& SdkClient::GetInstance() {
-    std::lock_guard lock(InstanceLock);
-    if (!gInstance) gInstance.reset(new SdkClient());
-    return *gInstance;
-}
-
-void SdkClient::ResetInstance() {
-    std::lock_guard lock(InstanceLock);
-    gInstance.reset();
-}
+SdkClient::SdkClient(GameContext::Key /*key*/, GameContext& context) : _context(context) {}
 
 void SdkClient::Open(std::string_view /*type*/) {}
 
 void SdkClient::Close(std::string_view /*type*/) {}
 
 void SdkClient::ShowAd(const std::string& /*paramsJson*/, IAdListener* listener) {
-    if (listener != nullptr && GameServices::GetSettings().IsEditor()) {
+    if (listener != nullptr && _context.Settings().IsEditor()) {
         listener->OnClose(std::string(EDITOR_AD_INFO));
     }
 }
@@ -62,7 +47,7 @@ std::optional<std::string> SdkClient::GetParamsSync(std::string_view type) {
 
 void SdkClient::Task(std::string_view name) {
     // Nothing to report to outside the phone; the line lets a tester see the event.
-    GameServices::GetLog().Write("SdkClient_Task:" + std::string(name));
+    _context.GetEngine().GetLog().Write("SdkClient_Task:" + std::string(name));
 }
 
 void SdkClient::ClearAll() {}

@@ -4,10 +4,11 @@
 // desktop development host does: fixed parameter values, a rewarded video that "closes" at
 // once in the editor, and nothing for the calls that have no desktop meaning.
 
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "state/GameContext.h"
 
 namespace pomora {
 
@@ -44,9 +45,8 @@ public:
     static constexpr std::string_view EDITOR_AD_INFO =
         R"({"ecpm": "100", "Unwelcome": "0", "CurrentIncome": "0.11", "TotalIncome": "", "PushCsjEvent": ""})";
 
-    static SdkClient& GetInstance();
-    // Drops the instance so that the next GetInstance makes a fresh one (a new world).
-    static void ResetInstance();
+    static SdkClient& GetInstance() { return GameContext::Current().Get<SdkClient>(); }
+    SdkClient(GameContext::Key, GameContext& context);
 
     void Open(std::string_view type);
     void Close(std::string_view type);
@@ -58,8 +58,7 @@ public:
     void ClearAll();
 
 private:
-    SdkClient() = default;
-    static std::mutex InstanceLock;
+    GameContext& _context;
 };
 
 }  // namespace pomora

@@ -1,20 +1,21 @@
 #pragma once
 
-// The game's services over a memory store (or one the test opens), the real shipped tables
-// and a virtual clock at UTC+8, with fresh singletons for every test.
+// The game's context over a memory store (or one the test opens), the real shipped tables and
+// a virtual clock at UTC+8: a fresh context, and so fresh singletons, for every test.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "platform/Audio.h"
 #include "platform/Clock.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
-#include "sdk/SdkClient.h"
 #include "state/CommonData.h"
-#include "state/GameServices.h"
+#include "state/GameContext.h"
 #include "state/GameSettings.h"
 #include "support/TestPaths.h"
 
@@ -25,19 +26,17 @@ inline constexpr int64_t kMarch8Noon = 1'709'870'400'000;
 
 class StateFixture : public ::testing::Test {
 protected:
-    StateFixture() : resources(AssetsDir()) { Install(); }
-    ~StateFixture() override {
-        CommonData::ResetInstance();
-        SdkClient::ResetInstance();
-        GameServices::Uninstall();
+    StateFixture()
+        : resources(AssetsDir()), engine(EngineServices{&clock, &resources, &log, &random, &audio}) {
+        context = std::make_unique<GameContext>(engine, *store, settings);
     }
 
-    // Installs the services again over another store, as a new run of the game would.
-    void Restart(PreferenceStore& next) {
-        CommonData::ResetInstance();
-        SdkClient::ResetInstance();
+    // A new run of the game over `next` (and, if given, other settings).
+    void Restart(PreferenceStore& next, std::optional<GameSettings> with = std::nullopt) {
+        context.reset();
         store = &next;
-        Install();
+        if (with) settings = *with;
+        context = std::make_unique<GameContext>(engine, *store, settings);
     }
     CommonData& Data() { return CommonData::GetInstance(); }
 
@@ -45,12 +44,12 @@ protected:
     Resources resources;
     Log log;
     Random random{7};
+    RecordingAudio audio;
+    Engine engine;
     GameSettings settings;
     PreferenceStore memory;
     PreferenceStore* store = &memory;
-
-private:
-    void Install() { GameServices::Install({&clock, store, &resources, &log, &random, &settings}); }
+    std::unique_ptr<GameContext> context;
 };
 
 }  // namespace pomora::test

@@ -1,4 +1,4 @@
-#include "net/AppException.h"
+#include "sdk/AppException.h"
 
 #include <utility>
 

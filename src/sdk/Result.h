@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "net/AppException.h"
+#include "sdk/AppException.h"
 
 namespace pomora {
 

@@ -1,12 +1,12 @@
-#include "board/SyntheticItem.h"
+#include "state/SyntheticItem.h"
 
-#include "net/Config.h"
+#include "state/Config.h"
 
 namespace pomora {
 
 std::optional<std::string> SyntheticItem::GetSprite() const {
     if (Level == Empty) return std::nullopt;
-    if (Level > 37) return Sprite;
+    if (Level > MaxFruitLevel) return Sprite;
     return std::string(Config::ItemPath) + std::to_string(Level);
 }
 

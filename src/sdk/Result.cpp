@@ -1,4 +1,4 @@
-#include "net/Result.h"
+#include "sdk/Result.h"
 
 #include <stdexcept>
 

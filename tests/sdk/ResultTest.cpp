@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "net/ErrorInfo.h"
-#include "net/Result.h"
+#include "sdk/Result.h"
 
 namespace pomora {
 namespace {
