@@ -21,6 +21,8 @@ HeadlessHost::HeadlessHost(HeadlessOptions options)
     if (_options.dataDir) {
         _store = std::make_unique<PreferenceStore>(
             OpenSqlitePreferences((*_options.dataDir / "prefs.sqlite3").string()));
+    } else if (_options.backend) {
+        _store = std::make_unique<PreferenceStore>(_options.backend());
     } else {
         _store = std::make_unique<PreferenceStore>();
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,6 +31,8 @@ struct HeadlessOptions {
     std::filesystem::path assets;
     // Where the store file lives; none keeps the store in memory.
     std::optional<std::filesystem::path> dataDir;
+    // Or a store over this backend (tests that watch what reaches the disk).
+    std::function<std::unique_ptr<PreferenceBackend>()> backend;
     RunMode mode = RunMode::Device;
     uint64_t seed = 1;
     int64_t startWallMs = 0;

@@ -88,6 +88,8 @@ void SyntheticArea::Update() {
     }
     if (input.PointerUp() && !DialogInFront()) {
         if (_touching) {
+            // The drop and what the screen above does with it (a sale) are one action.
+            CommonData::SaveTogether save(Data());
             SyntheticDetection(pointer);
             onDrop.Emit(pointer, _recyclerItemPosition);
             if (auto touched = _touchItem.lock()) touched->SetActive(true);

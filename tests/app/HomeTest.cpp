@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <set>
+
 #include "app/FreeCoin.h"
 #include "app/Home.h"
+#include "sdk/SdkClient.h"
 #include "state/PriceUtils.h"
 #include "support/GameFixture.h"
 #include "support/TempDir.h"
@@ -219,6 +224,98 @@ TEST_F(HomeTest, AFirstTimePlayerBuysAndMergesOnceBeforeTheTimersStart) {
     // A purchase while the hint is gone sets nothing more.
     Tap("Home.gmButtonBuy");
     EXPECT_EQ(Levels()[0], 1);
+}
+
+TEST_F(HomeTest, AResumedTutorialNeverTakesAFruitAndGivesOneFreeFruitPerInstall) {
+    test::TempDir dir;
+    HeadlessOptions o;
+    o.assets = test::AssetsDir();
+    o.dataDir = dir.Path();
+    o.startWallMs = test::kMarch8Noon;
+    // Left during the tutorial with a fruit merged to level 2 in slot 0.
+    o.prefs = WithBoard({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {{"_guide_3", 1}});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        host = std::make_unique<HeadlessHost>(o);
+        host->Start();
+        host->Advance(6);  // loading, then the tutorial's first second
+        EXPECT_TRUE(Shows("Home.gmGuide3"));
+        EXPECT_EQ(Levels(), (std::array<int, 12>{2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
+            << "the gift goes to a free slot, and only once";
+        host.reset();
+        o.prefs.clear();
+    }
+}
+
+TEST_F(HomeTest, CoinCreditsStopAtTheTopInsteadOfWrapping) {
+    constexpr int64_t kTop = std::numeric_limits<int64_t>::max();
+    Prefs prefs = WithBoard({5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    prefs["_INIT"] = 1;
+    prefs["_COIN"] = std::to_string(kTop - 10);
+    prefs["_buy_times"] = 800;  // twelve prices from here pass the top
+    Launch(prefs);
+    host->World().Find<FreeCoin>()->OnClose(std::string(SdkClient::EDITOR_AD_INFO));
+    EXPECT_EQ(Data().GetCoin(), kTop);
+    host->Drag(FruitCenter(0), HeadlessHost::Center(Widget("Home.gmRecycel")));
+    EXPECT_EQ(Levels()[0], 0);
+    EXPECT_EQ(Data().GetCoin(), kTop);
+    EXPECT_EQ(Store().GetString("_COIN"), std::to_string(kTop));
+}
+
+// What reaches the disk, one entry per transaction.
+class RecordingBackend : public PreferenceBackend {
+public:
+    explicit RecordingBackend(std::vector<std::set<std::string>>& commits) : _commits(commits) {}
+    std::map<std::string, PreferenceValue> LoadAll() override { return {}; }
+    void Commit(bool /*eraseAll*/,
+                const std::map<std::string, std::optional<PreferenceValue>>& changes) override {
+        std::set<std::string> keys;
+        for (const auto& [key, value] : changes)
+            keys.insert(key);
+        _commits.push_back(keys);
+    }
+
+private:
+    std::vector<std::set<std::string>>& _commits;
+};
+
+TEST_F(HomeTest, EachActionOfThePlayerReachesTheDiskInOneTransaction) {
+    std::vector<std::set<std::string>> commits;
+    HeadlessOptions o = Options(RunMode::Editor);
+    o.prefs = WithBoard({3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    o.prefs["_INIT"] = 1;
+    o.prefs["_COIN"] = std::string("100000");
+    o.backend = [&commits] { return std::make_unique<RecordingBackend>(commits); };
+    LaunchWith(std::move(o));
+
+    struct Action {
+        const char* name;
+        std::function<void()> run;
+        std::vector<std::string> keys;  // written together; the first only by this action
+    };
+    const Action actions[] = {
+        {"buy", [&] { Tap("Home.gmButtonBuy"); },
+         {"_buy_times", "_COIN", "game_item_level2", "_BUY_LEVEL_TIMES_1"}},
+        {"merge", [&] { DragSlot(0, 1); },
+         {"_SynthesisTimes", "2024_03_08_CurrentDaySynthesisTimes", "game_item_level0",
+          "game_item_level1"}},
+        {"sale", [&] { host->Drag(FruitCenter(1), HeadlessHost::Center(Widget("Home.gmRecycel"))); },
+         {"game_item_level1", "_COIN"}},
+    };
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.name);
+        commits.clear();
+        a.run();
+        // The timers save their own values meanwhile (the coin tick its coins); the action's
+        // keys travel together.
+        std::vector<std::set<std::string>> touching;
+        for (const auto& keys : commits) {
+            if (keys.count(a.keys.front())) touching.push_back(keys);
+        }
+        ASSERT_EQ(touching.size(), 1u) << "one action, one transaction";
+        for (const std::string& key : a.keys)
+            EXPECT_TRUE(touching[0].count(key)) << key;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -182,6 +183,27 @@ TEST(Driver, AnotherProgramCanDriveTheGameThroughAPipe) {
     fclose(in);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+TEST(Driver, ADataFolderItMakesAndTheStoreInItAreThePlayersAlone) {
+    test::TempDir dir;
+    std::filesystem::path data = dir / "new" / "data";
+    DriverRun run = Drive("{\"op\":\"advance\",\"seconds\":1}\n",
+                          {"--mode", "editor", "--data-dir", data.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto mode = [](const std::filesystem::path& p) {
+        struct stat st {};
+        EXPECT_EQ(stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 0777;
+    };
+    EXPECT_EQ(mode(dir / "new"), 0700u);
+    EXPECT_EQ(mode(data), 0700u);
+    for (const char* file : {"prefs.sqlite3", "prefs.sqlite3-wal", "prefs.sqlite3.lock"}) {
+        if (std::filesystem::exists(data / file)) {
+            EXPECT_EQ(mode(data / file), 0600u) << file;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(data / "prefs.sqlite3"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "ChildProcess.h"
 #include "automation/HeadlessHost.h"
+#include "support/SaveFile.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
 #include "platform/PreferenceStore.h"
@@ -67,8 +68,7 @@ void FindCentres(std::vector<Drag>& drags) {
 
 // The store file as another process sees it now.
 std::map<std::string, PreferenceValue, std::less<>> ReadStore(const std::filesystem::path& file) {
-    PreferenceStore store(OpenSqlitePreferences(file.string()));
-    return store.Entries();
+    return test::ReadSaveFile(file);
 }
 
 int32_t IntOf(const std::map<std::string, PreferenceValue, std::less<>>& entries,

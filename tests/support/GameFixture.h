@@ -32,13 +32,21 @@ protected:
     // Makes and starts a game over `prefs`, then runs until the home screen is up and the
     // board has made its slots.
     void Launch(Prefs prefs = Finished(), RunMode mode = RunMode::Device) {
+        HeadlessOptions o = Options(mode);
+        o.prefs = std::move(prefs);
+        LaunchWith(std::move(o));
+    }
+    // The options Launch starts from: the real assets, the fixture's clock and zone.
+    static HeadlessOptions Options(RunMode mode = RunMode::Device) {
         HeadlessOptions o;
         o.assets = AssetsDir();
         o.mode = mode;
         o.startWallMs = kMarch8Noon;
         o.utcOffsetMinutes = 8 * 60;
-        o.prefs = std::move(prefs);
-        host = std::make_unique<HeadlessHost>(o);
+        return o;
+    }
+    void LaunchWith(HeadlessOptions o) {
+        host = std::make_unique<HeadlessHost>(std::move(o));
         host->Start();
         for (int i = 0; i < 600 && (Board().Slots().empty() || !host->Visible(GetHome().GetNode()));
              ++i)
