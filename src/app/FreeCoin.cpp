@@ -71,7 +71,7 @@ void FreeCoin::OnClose(const std::string& adInfo) {
     data.AddCoin(reward);
     // The reward popup joins with the reward dialogs.
     GetEngine().GetLog().Write("DialogReward2 not available yet (+" + std::to_string(reward) +
-                                 " coins, " + income.value_or("") + " ingots)");
+                               " coins, " + income.value_or("") + " ingots)");
 }
 
 }  // namespace pomora

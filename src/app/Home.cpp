@@ -33,8 +33,7 @@ void Click() {
 // with a later screen of the game.
 const Home::PageButton Home::kPageButtons[] = {
     {&Home::gmButtonAvatar, "Settings", nullptr},
-    {&Home::gmButtonAutomaticSynthesis, "DialogAutomaticSynthesis",
-     &Home::OpenAutomaticSynthesis},
+    {&Home::gmButtonAutomaticSynthesis, "DialogAutomaticSynthesis", &Home::OpenAutomaticSynthesis},
     {&Home::gmButtonLottery, "DialogTurntable", nullptr},
     {&Home::gmButtonIllustrate, "DialogIllustrate", nullptr},
     {&Home::gmButtonSignin, "DialogSignin", nullptr},
@@ -83,8 +82,7 @@ void Home::Bind(Binder& b) {
 
     SyntheticArea& board = *scriptSyntheticArea;
     board.onPickUp.Connect(Watch(), [this] { ShowRecycle(); });
-    board.onDrop.Connect(Watch(),
-                         [this](Vec2 point, int32_t slot) { CheckRecycle(point, slot); });
+    board.onDrop.Connect(Watch(), [this](Vec2 point, int32_t slot) { CheckRecycle(point, slot); });
     board.onRelease.Connect(Watch(), [this] { ReleaseRecycle(); });
     board.onMerged.Connect(Watch(), [this] { CheckGuide(); });
 }

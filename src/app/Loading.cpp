@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "state/Shell.h"
 #include "platform/Binder.h"
 #include "state/CommonData.h"
+#include "state/Shell.h"
 
 namespace pomora {
 

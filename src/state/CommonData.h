@@ -121,12 +121,20 @@ public:
     std::string GetOnLineTimestamp();
 
     // ----- identity
-    std::optional<std::string> GetWeChatOpenId() { return KeptText(_weChatOpenId, stored::WeChatOpenId); }
-    void SetWeChatOpenId(std::string openId) { WriteText(_weChatOpenId, stored::WeChatOpenId, std::move(openId)); }
+    std::optional<std::string> GetWeChatOpenId() {
+        return KeptText(_weChatOpenId, stored::WeChatOpenId);
+    }
+    void SetWeChatOpenId(std::string openId) {
+        WriteText(_weChatOpenId, stored::WeChatOpenId, std::move(openId));
+    }
     std::optional<std::string> GetNickname() { return KeptText(_nickname, stored::Nickname); }
-    void SetNickname(std::string nickname) { WriteText(_nickname, stored::Nickname, std::move(nickname)); }
+    void SetNickname(std::string nickname) {
+        WriteText(_nickname, stored::Nickname, std::move(nickname));
+    }
     std::optional<std::string> GetAvatar();
-    void SetAvatar(std::string headimgurl) { WriteText(_avatar, stored::Avatar, std::move(headimgurl)); }
+    void SetAvatar(std::string headimgurl) {
+        WriteText(_avatar, stored::Avatar, std::move(headimgurl));
+    }
     // The backend's user id: the editor's test id, else the stored id, else the user-id
     // source's (the native SDK's). Held in memory, never stored.
     std::optional<std::string> getUserId();

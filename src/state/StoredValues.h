@@ -50,7 +50,7 @@ namespace stored {
 inline constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
 
 // clang-format off
-//                                     key                         part            key after                    default  min  max                            out of range          cached for the run
+// Columns: key before, key part, key after, default, min, max, out of range, cached for the run.
 inline constexpr StoredInt Init                     {"_INIT",                       KeyPart::None,   "",                          0,  0, 1,                             OutOfRange::Reset};
 inline constexpr StoredInt BuyTimes                 {"_buy_times",                  KeyPart::None,   "",                          0,  0, kIntMax,                       OutOfRange::Reset,  true};
 inline constexpr StoredInt CurrentLevel             {"_current_level",              KeyPart::None,   "",                          1,  1, SyntheticItem::TopItemLevel,   OutOfRange::Clamp,  true};
@@ -86,17 +86,31 @@ inline constexpr StoredInt64Text OnLineTimestamp{"on_line_time_timestamp", 0};
 inline constexpr std::string_view WeChatOpenId = "_weChatOpenId";
 inline constexpr std::string_view Avatar = "_avatar";
 inline constexpr std::string_view Nickname = "_nickname";
-inline constexpr std::string_view UserId = "_user_id";  // read, never written
+inline constexpr std::string_view UserId = "_user_id";               // read, never written
 inline constexpr std::string_view SlotSprite = "game_item_sprite_";  // + slot index
 
 inline constexpr const StoredInt* kAllInts[] = {
-    &Init,           &BuyTimes,           &CurrentLevel,
-    &SlotLevel,      &ItemUnlock,         &BuyLevelTimes,
-    &ItemTotalAmount, &SynthesisTimes,    &CurrentDaySynthesisTimes,
-    &AutomaticSynthesisTime, &AutomaticSynthesisTimes, &TurntableTimes,
-    &TreasureChestTimes, &RewardedVideoTimes, &RewardTimes,
-    &LotteryTimes38, &Twelve,             &Guide,
-    &GuideGift,      &Finger,             &NextAdInterstitialfull,
+    &Init,
+    &BuyTimes,
+    &CurrentLevel,
+    &SlotLevel,
+    &ItemUnlock,
+    &BuyLevelTimes,
+    &ItemTotalAmount,
+    &SynthesisTimes,
+    &CurrentDaySynthesisTimes,
+    &AutomaticSynthesisTime,
+    &AutomaticSynthesisTimes,
+    &TurntableTimes,
+    &TreasureChestTimes,
+    &RewardedVideoTimes,
+    &RewardTimes,
+    &LotteryTimes38,
+    &Twelve,
+    &Guide,
+    &GuideGift,
+    &Finger,
+    &NextAdInterstitialfull,
 };
 
 }  // namespace stored

@@ -294,12 +294,15 @@ TEST_F(HomeTest, EachActionOfThePlayerReachesTheDiskInOneTransaction) {
         std::vector<std::string> keys;  // written together; the first only by this action
     };
     const Action actions[] = {
-        {"buy", [&] { Tap("Home.gmButtonBuy"); },
+        {"buy",
+         [&] { Tap("Home.gmButtonBuy"); },
          {"_buy_times", "_COIN", "game_item_level2", "_BUY_LEVEL_TIMES_1"}},
-        {"merge", [&] { DragSlot(0, 1); },
+        {"merge",
+         [&] { DragSlot(0, 1); },
          {"_SynthesisTimes", "2024_03_08_CurrentDaySynthesisTimes", "game_item_level0",
           "game_item_level1"}},
-        {"sale", [&] { host->Drag(FruitCenter(1), HeadlessHost::Center(Widget("Home.gmRecycel"))); },
+        {"sale",
+         [&] { host->Drag(FruitCenter(1), HeadlessHost::Center(Widget("Home.gmRecycel"))); },
          {"game_item_level1", "_COIN"}},
     };
     for (const Action& a : actions) {

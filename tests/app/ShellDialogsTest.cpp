@@ -52,7 +52,8 @@ TEST_F(ShellDialogsTest, ClosingTheDialogOnTopGivesTheOneBelowTheFrontBack) {
     auto* busy = host->World().Find<DialogLoading>();
     auto* error = host->World().Find<DialogException>();
     busy->Show();
-    error->Show("获取用户信息失败", [] {}, [] {});
+    error->Show(
+        "获取用户信息失败", [] {}, [] {});
     EXPECT_EQ(Data().GetCurrentUI(), "DialogException");
     Tap("DialogException.gmButtonRetry");
     EXPECT_EQ(Data().GetCurrentUI(), "DialogLoading") << "the overlay still shows";

@@ -208,9 +208,8 @@ TEST(DesktopSettings, ASecondGameOnTheSameSaveSaysSoInOneLineAndExitsOne) {
         std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(std::filesystem::exists(dir / "data" / "prefs.sqlite3.lock"));
 
-    ProgramRun second =
-        Pomora({"--mode", "editor", "--data-dir", data, "--quit-after-frames", "1"}, Headless(),
-               dir);
+    ProgramRun second = Pomora({"--mode", "editor", "--data-dir", data, "--quit-after-frames", "1"},
+                               Headless(), dir);
     EXPECT_EQ(second.status, 1);
     EXPECT_NE(second.err.find("in use by another game"), std::string::npos) << second.err;
     EXPECT_EQ(std::count(second.err.begin(), second.err.end(), '\n'), 1) << second.err;
@@ -218,9 +217,8 @@ TEST(DesktopSettings, ASecondGameOnTheSameSaveSaysSoInOneLineAndExitsOne) {
     first.Signal(SIGTERM);
     EXPECT_EQ(first.Wait(10s), 0) << first.Err();
     // Once the first game is gone the save is free again.
-    ProgramRun third =
-        Pomora({"--mode", "editor", "--data-dir", data, "--quit-after-frames", "1"}, Headless(),
-               dir);
+    ProgramRun third = Pomora({"--mode", "editor", "--data-dir", data, "--quit-after-frames", "1"},
+                              Headless(), dir);
     EXPECT_EQ(third.status, 0) << third.err;
 }
 

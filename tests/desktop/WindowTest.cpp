@@ -16,10 +16,10 @@
 
 #include "ChildProcess.h"
 #include "automation/HeadlessHost.h"
-#include "support/SaveFile.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
 #include "platform/PreferenceStore.h"
+#include "support/SaveFile.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 

@@ -64,9 +64,10 @@ TEST_F(TimerTweenTest, TimersKeepFiringWhileTheNodeIsInactiveAndEndWithIt) {
 TEST_F(TimerTweenTest, AMoveReachesItsTargetAndCallsBackOnce) {
     node->SetPosition({0, 0, 0});
     int completed = 0;
-    probe->CreateTween().AppendMove(*node, {300, 600, 0}, 0.3f).SetEase(Ease::Linear).OnComplete([&] {
-        ++completed;
-    });
+    probe->CreateTween()
+        .AppendMove(*node, {300, 600, 0}, 0.3f)
+        .SetEase(Ease::Linear)
+        .OnComplete([&] { ++completed; });
     Frames(9);  // 0.15 s
     EXPECT_NEAR(node->Position().x, 150, 0.5);
     Frames(9);

@@ -240,8 +240,8 @@ TEST_F(StateFixture, StoredValuesOutOfRangeAreClampedOrResetWhenRead) {
         {"_buy_times", -3, [](CommonData& d) { return d.GetBuyTimes(); }, 0},
         {"automatic_synthesis_time", std::numeric_limits<int32_t>::min(),
          [](CommonData& d) { return d.GetAutomaticSynthesisTime(); }, 0},
-        {"automatic_synthesis_time", 999, [](CommonData& d) { return d.GetAutomaticSynthesisTime(); },
-         300},
+        {"automatic_synthesis_time", 999,
+         [](CommonData& d) { return d.GetAutomaticSynthesisTime(); }, 300},
         {"_turntable_times_2024_03_08", -1, [](CommonData& d) { return d.GetTurntableTimes(); }, 1},
         {"rewardTimes", 0, [](CommonData& d) { return d.GetRewardTimes(); }, 1},
         {"2024_03_08_GetTreasureChestTimes", -4,
@@ -268,6 +268,16 @@ TEST_F(StateFixture, StoredValuesOutOfRangeAreClampedOrResetWhenRead) {
     Restart(next);
     Data().SetAutomaticSynthesisTime(Data().GetAutomaticSynthesisTime() - 1);
     EXPECT_EQ(next.GetInt("automatic_synthesis_time"), 0);
+}
+
+TEST_F(StateFixture, EveryStoredDefaultLiesInItsRange) {
+    for (const StoredInt* row : stored::kAllInts) {
+        SCOPED_TRACE(std::string(row->before) + "…" + std::string(row->after));
+        EXPECT_LE(row->min, row->defaultValue);
+        EXPECT_LE(row->defaultValue, row->max);
+    }
+    // The highest level reached can be a dividend picture, up to the item table's last row.
+    EXPECT_EQ(Data().ItemInfos().rbegin()->first, SyntheticItem::TopItemLevel);
 }
 
 TEST_F(StateFixture, CoinsReadOnlyWhatTheSetterWrites) {

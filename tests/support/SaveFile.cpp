@@ -6,7 +6,8 @@
 
 namespace pomora::test {
 
-std::map<std::string, PreferenceValue, std::less<>> ReadSaveFile(const std::filesystem::path& file) {
+std::map<std::string, PreferenceValue, std::less<>> ReadSaveFile(
+    const std::filesystem::path& file) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         std::string error = db != nullptr ? sqlite3_errmsg(db) : "cannot open";

@@ -27,7 +27,8 @@ inline constexpr int64_t kMarch8Noon = 1'709'870'400'000;
 class StateFixture : public ::testing::Test {
 protected:
     StateFixture()
-        : resources(AssetsDir()), engine(EngineServices{&clock, &resources, &log, &random, &audio}) {
+        : resources(AssetsDir()),
+          engine(EngineServices{&clock, &resources, &log, &random, &audio}) {
         context = std::make_unique<GameContext>(engine, *store, settings);
     }
 
