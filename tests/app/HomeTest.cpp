@@ -162,10 +162,8 @@ TEST_F(HomeTest, TheAutomaticCountdownSwitchesTheBoardAndItsCaption) {
 
 TEST_F(HomeTest, ADroppedFruitOnTheRecycleZoneIsSoldAndStaysSoldAfterARestart) {
     test::TempDir dir;
-    HeadlessOptions o;
-    o.assets = test::AssetsDir();
+    HeadlessOptions o = Options();
     o.dataDir = dir.Path();
-    o.startWallMs = test::kMarch8Noon;
     o.prefs = WithBoard({5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     o.prefs["_INIT"] = 1;
     o.prefs["_COIN"] = std::string("1000");
@@ -228,10 +226,8 @@ TEST_F(HomeTest, AFirstTimePlayerBuysAndMergesOnceBeforeTheTimersStart) {
 
 TEST_F(HomeTest, AResumedTutorialNeverTakesAFruitAndGivesOneFreeFruitPerInstall) {
     test::TempDir dir;
-    HeadlessOptions o;
-    o.assets = test::AssetsDir();
+    HeadlessOptions o = Options();
     o.dataDir = dir.Path();
-    o.startWallMs = test::kMarch8Noon;
     // Left during the tutorial with a fruit merged to level 2 in slot 0.
     o.prefs = WithBoard({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {{"_guide_3", 1}});
     for (int run = 0; run < 2; ++run) {

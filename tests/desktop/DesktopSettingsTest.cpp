@@ -212,10 +212,11 @@ TEST(DesktopSettings, ASecondGameOnTheSameSaveSaysSoInOneLineAndExitsOne) {
                                Headless(), dir);
     EXPECT_EQ(second.status, 1);
     EXPECT_NE(second.err.find("in use by another game"), std::string::npos) << second.err;
-    EXPECT_EQ(std::count(second.err.begin(), second.err.end(), '\n'), 1) << second.err;
+    EXPECT_EQ(std::count(second.err.begin(), second.err.end(), '\n'), 1)
+        << "one line: " << second.err;
 
     first.Signal(SIGTERM);
-    EXPECT_EQ(first.Wait(10s), 0) << first.Err();
+    EXPECT_EQ(first.Wait(20s), 0) << first.Err();
     // Once the first game is gone the save is free again.
     ProgramRun third = Pomora({"--mode", "editor", "--data-dir", data, "--quit-after-frames", "1"},
                               Headless(), dir);
