@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
+#include <thread>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
@@ -11,7 +13,8 @@
 #include <vector>
 
 // Sections: process-wide start of libcurl; one transfer (its options, its answer); the frame
-// loop's client on a multi handle; the blocking exchange.
+// loop's client, whose multi handle runs on a transfer thread of its own; the blocking
+// exchange.
 
 namespace pomora {
 
@@ -172,12 +175,30 @@ struct MultiDeleter {
     void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
 
+// How long the transfer thread sleeps when nothing happens; a wake-up or socket activity
+// ends the wait sooner, so this only bounds how often an idle thread looks around.
+constexpr int kIdleWaitMs = 1000;
+
 }  // namespace
 
+// The main thread hands requests and cancellations over and takes finished answers back;
+// the transfer thread alone touches the multi handle and the transfers (libcurl's handles
+// belong to one thread at a time), so TLS handshakes and reads never land in a frame.
 struct CurlHttpClient::Impl {
     CurlHttpSettings settings;
     std::unique_ptr<CURLM, MultiDeleter> multi;
+
+    std::mutex mutex;  // guards the four below
+    std::vector<std::pair<ExchangeId, HttpRequest>> incoming;
+    std::vector<ExchangeId> aborted;
+    std::vector<std::pair<ExchangeId, HttpResponse>> finished;
+    bool stopping = false;
+
+    std::thread worker;
+    // The transfer thread's own.
     std::unordered_map<ExchangeId, std::unique_ptr<Transfer>> transfers;
+
+    void Wake() { curl_multi_wakeup(multi.get()); }
 
     void Remove(ExchangeId id) {
         auto it = transfers.find(id);
@@ -186,7 +207,78 @@ struct CurlHttpClient::Impl {
         transfers.erase(it);
     }
 
-    ~Impl() {
+    void Add(ExchangeId id, const HttpRequest& request,
+             std::vector<std::pair<ExchangeId, HttpResponse>>& done) {
+        auto transfer = std::make_unique<Transfer>();
+        transfer->id = id;
+        std::string why;
+        if (!transfer->Configure(request, settings, why)) {
+            done.emplace_back(id, HttpResponse{0, {}, why});
+            return;
+        }
+        if (curl_easy_setopt(transfer->easy, CURLOPT_PRIVATE, static_cast<void*>(transfer.get())) !=
+                CURLE_OK ||
+            curl_multi_add_handle(multi.get(), transfer->easy) != CURLM_OK) {
+            done.emplace_back(id, HttpResponse{0, {}, "libcurl cannot add the transfer"});
+            return;
+        }
+        transfers.emplace(id, std::move(transfer));
+    }
+
+    // Moves every transfer on and collects those that ended.
+    void Perform(std::vector<std::pair<ExchangeId, HttpResponse>>& done) {
+        int running = 0;
+        CURLMcode status = curl_multi_perform(multi.get(), &running);
+        if (status != CURLM_OK) {
+            // The multi handle itself broke (out of memory): nothing in it would ever end.
+            for (auto& [id, transfer] : transfers) {
+                curl_multi_remove_handle(multi.get(), transfer->easy);
+                done.emplace_back(id, HttpResponse{0, {}, curl_multi_strerror(status)});
+            }
+            transfers.clear();
+            return;
+        }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            CURLcode code = message->data.result;  // the message dies with the removal below
+            char* owner = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
+            auto* transfer = reinterpret_cast<Transfer*>(owner);
+            if (transfer == nullptr) continue;
+            ExchangeId id = transfer->id;
+            done.emplace_back(id, transfer->Finish(code));
+            Remove(id);
+        }
+    }
+
+    void Run() {
+        std::vector<std::pair<ExchangeId, HttpRequest>> starts;
+        std::vector<ExchangeId> stops;
+        std::vector<std::pair<ExchangeId, HttpResponse>> done;
+        for (;;) {
+            {
+                std::lock_guard lock(mutex);
+                if (stopping) break;
+                starts.swap(incoming);
+                stops.swap(aborted);
+            }
+            // Starts before stops: an exchange cancelled right after it was sent is in both.
+            for (const auto& [id, request] : starts)
+                Add(id, request, done);
+            for (ExchangeId id : stops)
+                Remove(id);
+            starts.clear();
+            stops.clear();
+            if (!transfers.empty()) Perform(done);
+            if (!done.empty()) {
+                std::lock_guard lock(mutex);
+                for (auto& entry : done)
+                    finished.push_back(std::move(entry));
+                done.clear();
+            }
+            curl_multi_poll(multi.get(), nullptr, 0, kIdleWaitMs, nullptr);
+        }
         for (auto& [id, transfer] : transfers)
             curl_multi_remove_handle(multi.get(), transfer->easy);
         transfers.clear();
@@ -198,60 +290,43 @@ CurlHttpClient::CurlHttpClient(CurlHttpSettings settings) : _impl(std::make_uniq
     _impl->settings = std::move(settings);
     _impl->multi.reset(curl_multi_init());
     if (!_impl->multi) throw std::runtime_error("libcurl cannot make a multi handle");
+    _impl->worker = std::thread([impl = _impl.get()] { impl->Run(); });
 }
 
-CurlHttpClient::~CurlHttpClient() = default;
+CurlHttpClient::~CurlHttpClient() {
+    {
+        std::lock_guard lock(_impl->mutex);
+        _impl->stopping = true;
+    }
+    _impl->Wake();
+    _impl->worker.join();
+}
 
 void CurlHttpClient::Start(ExchangeId id, const HttpRequest& request) {
-    auto transfer = std::make_unique<Transfer>();
-    std::string why;
-    if (!transfer->Configure(request, _impl->settings, why)) {
-        Complete(id, HttpResponse{0, {}, why});
-        return;
+    {
+        std::lock_guard lock(_impl->mutex);
+        _impl->incoming.emplace_back(id, request);
     }
-    transfer->id = id;
-    if (curl_easy_setopt(transfer->easy, CURLOPT_PRIVATE, static_cast<void*>(transfer.get())) != CURLE_OK ||
-        curl_multi_add_handle(_impl->multi.get(), transfer->easy) != CURLM_OK) {
-        Complete(id, HttpResponse{0, {}, "libcurl cannot add the transfer"});
-        return;
-    }
-    _impl->transfers.emplace(id, std::move(transfer));
+    _impl->Wake();
 }
 
 void CurlHttpClient::Abort(ExchangeId id) {
-    _impl->Remove(id);
+    {
+        std::lock_guard lock(_impl->mutex);
+        _impl->aborted.push_back(id);
+    }
+    _impl->Wake();
 }
 
 void CurlHttpClient::Advance() {
-    if (_impl->transfers.empty()) return;
-    CURLM* multi = _impl->multi.get();
-    int running = 0;
-    CURLMcode status = curl_multi_perform(multi, &running);
-    if (status != CURLM_OK) {
-        // The multi handle itself broke (out of memory): nothing in it will ever end.
-        std::string why = curl_multi_strerror(status);
-        std::vector<ExchangeId> ids;
-        for (const auto& [id, transfer] : _impl->transfers)
-            ids.push_back(id);
-        for (ExchangeId id : ids) {
-            _impl->Remove(id);
-            Complete(id, HttpResponse{0, {}, why});
-        }
-        return;
+    std::vector<std::pair<ExchangeId, HttpResponse>> done;
+    {
+        std::lock_guard lock(_impl->mutex);
+        done.swap(_impl->finished);
     }
-    int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-        if (message->msg != CURLMSG_DONE) continue;
-        CURLcode code = message->data.result;  // the message dies with the removal below
-        char* owner = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
-        auto* transfer = reinterpret_cast<Transfer*>(owner);
-        if (transfer == nullptr) continue;
-        ExchangeId id = transfer->id;
-        HttpResponse response = transfer->Finish(code);
-        _impl->Remove(id);
+    // Answers of exchanges cancelled meanwhile find no one and are dropped by Complete.
+    for (auto& [id, response] : done)
         Complete(id, std::move(response));
-    }
 }
 
 HttpResponse BlockingHttpExchange(const HttpRequest& request, const CurlHttpSettings& settings) {

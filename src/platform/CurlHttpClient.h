@@ -1,8 +1,11 @@
 #pragma once
 
 // The real HTTP client, on libcurl. The frame loop's client runs every transfer on one multi
-// handle, so connections are kept alive and reused, and Poll never waits. A blocking one-shot
-// exchange serves code that does its own networking on its own threads.
+// handle, so connections are kept alive and reused. That handle lives on a transfer thread
+// of the client's own: 50 new TLS connections cost some 40 ms of handshakes, which would
+// otherwise land in one frame. Poll only takes the finished answers over, never waits, and
+// runs the callbacks on the main thread. A blocking one-shot exchange serves code that does
+// its own networking on its own threads.
 //
 // Both keep the same rules: TLS peer and host verification always on for https (a private
 // CA is trusted by naming its file, never by turning verification off); http and https only;
@@ -33,7 +36,7 @@ class CurlHttpClient final : public HttpClient {
 public:
     // Throws std::runtime_error when libcurl cannot start.
     explicit CurlHttpClient(CurlHttpSettings settings = {});
-    // Cancels every transfer still running; no callback runs.
+    // Cancels every transfer still running and ends the transfer thread; no callback runs.
     ~CurlHttpClient() override;
 
 protected:
