@@ -134,9 +134,10 @@ int RunOnce(const char* label, const std::string& url, const std::string& caFile
     for (const auto& [status, n] : sender.Statuses())
         std::printf(" %d x%d", status, n);
     if (!sender.FirstError().empty()) std::printf("  (%s)", sender.FirstError().c_str());
-    std::printf("\n  frame step: longest %.3f ms, p99 %.3f ms, median %.3f ms, sending frame "
-                "%.3f ms; goal <= %.1f ms: %s\n",
-                longest, p99, at(0.5), sendMs, kGoalMs, longest <= kGoalMs ? "met" : "MISSED");
+    std::printf(
+        "\n  frame step: longest %.3f ms, p99 %.3f ms, median %.3f ms, sending frame "
+        "%.3f ms; goal <= %.1f ms: %s\n",
+        longest, p99, at(0.5), sendMs, kGoalMs, longest <= kGoalMs ? "met" : "MISSED");
     return longest <= kGoalMs ? 0 : 2;
 }
 

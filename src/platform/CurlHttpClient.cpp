@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <array>
-#include <mutex>
-#include <thread>
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -78,8 +78,7 @@ struct Transfer {
     }
 
     // Sets every option of the exchange; false with `why` when it cannot be sent at all.
-    bool Configure(const HttpRequest& request, const CurlHttpSettings& settings,
-                   std::string& why) {
+    bool Configure(const HttpRequest& request, const CurlHttpSettings& settings, std::string& why) {
         if (easy == nullptr) {
             why = "libcurl cannot make a transfer";
             return false;
@@ -100,17 +99,17 @@ struct Transfer {
                 return false;
             }
         }
-        // Bodies over 1 KiB would otherwise wait for "100 Continue" first.
+        // A large body would otherwise wait for a "100 Continue" round trip first.
         if (!expectGiven && !AppendHeader("Expect:")) {
             why = "out of memory";
             return false;
         }
 
-        bool ok = Set(CURLOPT_URL, request.url.c_str()) && Set(CURLOPT_PROTOCOLS_STR, "http,https") &&
-                  Set(CURLOPT_FOLLOWLOCATION, 0L) && Set(CURLOPT_NOSIGNAL, 1L) &&
-                  Set(CURLOPT_SSL_VERIFYPEER, 1L) && Set(CURLOPT_SSL_VERIFYHOST, 2L) &&
-                  Set(CURLOPT_TIMEOUT_MS, 0L) && Set(CURLOPT_HTTPHEADER, headers) &&
-                  Set(CURLOPT_ERRORBUFFER, error.data()) &&
+        bool ok = Set(CURLOPT_URL, request.url.c_str()) &&
+                  Set(CURLOPT_PROTOCOLS_STR, "http,https") && Set(CURLOPT_FOLLOWLOCATION, 0L) &&
+                  Set(CURLOPT_NOSIGNAL, 1L) && Set(CURLOPT_SSL_VERIFYPEER, 1L) &&
+                  Set(CURLOPT_SSL_VERIFYHOST, 2L) && Set(CURLOPT_TIMEOUT_MS, 0L) &&
+                  Set(CURLOPT_HTTPHEADER, headers) && Set(CURLOPT_ERRORBUFFER, error.data()) &&
                   Set(CURLOPT_WRITEFUNCTION, &Transfer::Write) && Set(CURLOPT_WRITEDATA, this) &&
                   Set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody));
         if (ok && !settings.caFile.empty()) ok = Set(CURLOPT_CAINFO, settings.caFile.c_str());
@@ -140,8 +139,7 @@ struct Transfer {
             return response;
         }
         if (tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-            response.error =
-                "answer larger than " + std::to_string(maxBody) + " bytes; not kept";
+            response.error = "answer larger than " + std::to_string(maxBody) + " bytes; not kept";
         } else if (error[0] != '\0') {
             response.error = error.data();
         } else {
@@ -164,8 +162,11 @@ private:
     }
 
     static bool EqualsIgnoringCase(const std::string& a, std::string_view b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   auto lower = [](char c) {
+                       return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+                   };
                    return lower(x) == lower(y);
                });
     }

@@ -1,8 +1,6 @@
 // The real client against real sockets: loopback servers of cpp-httplib (HTTP and HTTPS with
 // a throwaway authority) and a bare listener that shows what becomes of a connection.
 
-#include "platform/CurlHttpClient.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/CurlHttpClient.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
 #include "support/TestCertificates.h"
@@ -86,38 +85,42 @@ protected:
         routes.Get("/binary", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(AllByteValues(4), "image/png");
         });
-        routes.Get(R"(/status/(\d+))", [record](const httplib::Request& req, httplib::Response& res) {
-            record(req);
-            res.status = std::stoi(req.matches[1]);
-            if (res.status == 302) res.set_header("Location", "/echo");
-            if (res.status != 204) res.set_content("answer " + req.matches[1].str(), "text/plain");
-        });
+        routes.Get(R"(/status/(\d+))",
+                   [record](const httplib::Request& req, httplib::Response& res) {
+                       record(req);
+                       res.status = std::stoi(req.matches[1]);
+                       if (res.status == 302) res.set_header("Location", "/echo");
+                       if (res.status != 204)
+                           res.set_content("answer " + req.matches[1].str(), "text/plain");
+                   });
         routes.Get(R"(/size/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(std::string(std::stoul(req.matches[1]), 'x'), "text/plain");
         });
         // No Content-Length: the client only learns the size as the bytes come.
         routes.Get(R"(/chunked/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             size_t size = std::stoul(req.matches[1]);
-            res.set_chunked_content_provider("text/plain", [size](size_t offset, httplib::DataSink& sink) {
-                if (offset < size) {
-                    std::string part(std::min<size_t>(size - offset, 500), 'y');
-                    sink.write(part.data(), part.size());
-                } else {
-                    sink.done();
-                }
-                return true;
-            });
+            res.set_chunked_content_provider(
+                "text/plain", [size](size_t offset, httplib::DataSink& sink) {
+                    if (offset < size) {
+                        std::string part(std::min<size_t>(size - offset, 500), 'y');
+                        sink.write(part.data(), part.size());
+                    } else {
+                        sink.done();
+                    }
+                    return true;
+                });
         });
         // Answers only once `count` requests wait here at the same time.
-        routes.Get(R"(/together/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
-            size_t count = std::stoul(req.matches[1]);
-            std::unique_lock lock(mutex);
-            ++together;
-            changed.notify_all();
-            bool all = changed.wait_for(lock, 10s, [&] { return together >= count; });
-            res.status = all ? 200 : 503;
-            res.set_content(req.get_param_value("i"), "text/plain");
-        });
+        routes.Get(R"(/together/(\d+))",
+                   [this](const httplib::Request& req, httplib::Response& res) {
+                       size_t count = std::stoul(req.matches[1]);
+                       std::unique_lock lock(mutex);
+                       ++together;
+                       changed.notify_all();
+                       bool all = changed.wait_for(lock, 10s, [&] { return together >= count; });
+                       res.status = all ? 200 : 503;
+                       res.set_content(req.get_param_value("i"), "text/plain");
+                   });
         server.Start();
     }
 
@@ -154,8 +157,10 @@ TEST_F(CurlHttpClientTest, TheRequestArrivesAsSent) {
         const Case& c = cases[i];
         SCOPED_TRACE(std::string(c.methodName) + " " + c.query + " body of " +
                      std::to_string(c.body.size()));
-        HttpResponse r = Exchange(client, {c.method, server.Url("/echo" + c.query),
-                                           {{"Content-Type", "application/json"}}, c.body});
+        HttpResponse r = Exchange(client, {c.method,
+                                           server.Url("/echo" + c.query),
+                                           {{"Content-Type", "application/json"}},
+                                           c.body});
         EXPECT_EQ(r.status, 200) << r.error;
         EXPECT_EQ(r.body, "ok");
         EXPECT_TRUE(r.error.empty());
@@ -199,8 +204,10 @@ TEST_F(CurlHttpClientTest, NoAnswerGivesStatusZeroAndAnErrorWithoutTheQuery) {
     };
     const std::vector<Case> cases{
         {"connection refused",
-         {HttpMethod::Post, "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x" + secret,
-          {}, "{}"}},
+         {HttpMethod::Post,
+          "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x" + secret,
+          {},
+          "{}"}},
         {"unresolvable host", {HttpMethod::Get, "http://no-such-host.invalid/" + secret, {}, {}}},
         {"not http", {HttpMethod::Get, "ftp://127.0.0.1/" + secret, {}, {}}},
         {"file url", {HttpMethod::Get, "file:///etc/passwd", {}, {}}},
@@ -244,15 +251,19 @@ TEST_F(CurlHttpClientTest, ManyExchangesAreInFlightAtOnce) {
     constexpr int kCount = 50;
     std::vector<std::optional<HttpResponse>> answers(kCount);
     std::vector<HttpExchange> exchanges;
+    exchanges.reserve(kCount);
     for (int i = 0; i < kCount; ++i) {
         exchanges.push_back(client.Send(
             {HttpMethod::Get,
-             server.Url("/together/" + std::to_string(kCount) + "?i=" + std::to_string(i)), {}, {}},
+             server.Url("/together/" + std::to_string(kCount) + "?i=" + std::to_string(i)),
+             {},
+             {}},
             [&answers, i](HttpResponse r) { answers[i] = std::move(r); }));
     }
     EXPECT_EQ(client.InFlight(), size_t{kCount});
     auto all = [&] {
-        return std::all_of(answers.begin(), answers.end(), [](const auto& a) { return a.has_value(); });
+        return std::all_of(answers.begin(), answers.end(),
+                           [](const auto& a) { return a.has_value(); });
     };
     ASSERT_TRUE(PollUntil(client, all, 20s));
     for (int i = 0; i < kCount; ++i) {
@@ -280,10 +291,12 @@ TEST(CurlHttpClientCancel, DroppingTheHandleOrTheClientEndsTheTransfer) {
         test::SilentListener listener;
         auto client = std::make_unique<CurlHttpClient>();
         bool called = false;
-        auto exchange = std::make_unique<HttpExchange>(client->Send(
-            {HttpMethod::Post, "http://127.0.0.1:" + std::to_string(listener.Port()) + "/wait", {},
-             "{}"},
-            [&](HttpResponse) { called = true; }));
+        auto exchange = std::make_unique<HttpExchange>(
+            client->Send({HttpMethod::Post,
+                          "http://127.0.0.1:" + std::to_string(listener.Port()) + "/wait",
+                          {},
+                          "{}"},
+                         [&](HttpResponse) { called = true; }));
         ASSERT_TRUE(listener.ReadRequest([&] { client->Poll(); }, 10s));
         if (dropClient) {
             client.reset();
@@ -313,11 +326,12 @@ TEST(CurlHttpClientCancel, DestroyingTheClientWhileItResolvesAndConnectsIsClean)
             std::vector<HttpExchange> kept;  // outlive the client
             CurlHttpClient client;
             for (const char* host : {"localhost", "127.0.0.1", "localhost"}) {
-                kept.push_back(client.Send({HttpMethod::Get,
-                                            std::string("http://") + host + ":" +
-                                                std::to_string(listener.Port()) + "/",
-                                            {}, {}},
-                                           [&](HttpResponse) { called = true; }));
+                kept.push_back(client.Send(
+                    {HttpMethod::Get,
+                     std::string("http://") + host + ":" + std::to_string(listener.Port()) + "/",
+                     {},
+                     {}},
+                    [&](HttpResponse) { called = true; }));
             }
             for (int i = 0; i < polls; ++i)
                 client.Poll();
@@ -386,6 +400,7 @@ TEST_F(CurlHttpsTest, TheBlockingExchangeRunsOnManyThreadsAtOnce) {
     constexpr int kThreads = 8;
     std::vector<HttpResponse> answers(kThreads);
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([&, i] {
             answers[i] = BlockingHttpExchange(

@@ -1,8 +1,6 @@
 // What every client does with its exchanges, whatever carries them: when answers are
 // delivered, and what cancelling, throwing and destroying do to the ones still waiting.
 
-#include "platform/Http.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Http.h"
 #include "support/ScriptedHttp.h"
 
 namespace pomora {
@@ -76,7 +75,9 @@ TEST(HttpClient, ACallbackThatThrowsLeavesTheLaterAnswersForTheNextPoll) {
 TEST(HttpClient, DroppingAHandleCancelsAndNothingIsDelivered) {
     auto http = EchoingPath();
     bool called = false;
-    { HttpExchange dropped = http.Send(Get("a"), [&](HttpResponse) { called = true; }); }
+    {
+        HttpExchange dropped = http.Send(Get("a"), [&](HttpResponse) { called = true; });
+    }
     (void)http.Send(Get("b"), [&](HttpResponse) { called = true; });
     HttpExchange moved = http.Send(Get("c"), [&](HttpResponse) { called = true; });
     moved = HttpExchange();  // assigning over a handle cancels what it held

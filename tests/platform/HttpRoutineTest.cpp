@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "support/LoopbackHttpServer.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
 #include "platform/Scene.h"
 #include "support/EngineFixture.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/ScriptedHttp.h"
 
 namespace pomora {
@@ -68,7 +68,8 @@ public:
     Routine AwaitOne(HttpRequest request, std::vector<Resumed>& out, int times = 1) {
         for (int i = 0; i < times; ++i) {
             HttpResponse r = co_await engine->GetHttp().Exchange(request);
-            out.push_back({std::move(r), engine->FrameCount(), insideTick, std::this_thread::get_id()});
+            out.push_back(
+                {std::move(r), engine->FrameCount(), insideTick, std::this_thread::get_id()});
         }
     }
 
@@ -149,7 +150,8 @@ TEST(HttpRoutineScripted, AStoppedRoutineNeverSeesItsAnswer) {
     };
     const std::vector<Case> cases{
         {"routine stopped", [](HttpEngine& e, RoutineId id) { e.probe->StopRoutine(id); }, false},
-        {"all routines stopped", [](HttpEngine& e, RoutineId) { e.probe->StopAllRoutines(); }, false},
+        {"all routines stopped", [](HttpEngine& e, RoutineId) { e.probe->StopAllRoutines(); },
+         false},
         {"behaviour destroyed",
          [](HttpEngine& e, RoutineId) { e.engine->GetScene().Destroy(*e.node); }, false},
         {"stopped by a timer after the answer arrived",

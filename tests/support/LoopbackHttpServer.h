@@ -1,7 +1,7 @@
 #pragma once
 
-// Servers on loopback ports for tests and benchmarks of the HTTP client: a cpp-httplib server (HTTP or
-// HTTPS) on its own threads, and a bare TCP listener that shows what a client does with its
+// Servers on loopback ports for tests and benchmarks of the HTTP client: a cpp-httplib server (HTTP
+// or HTTPS) on its own threads, and a bare TCP listener that shows what a client does with its
 // connection.
 
 #include <arpa/inet.h>
@@ -71,8 +71,8 @@ public:
 
     int Port() const { return _port; }
     std::string Url(const std::string& path, const std::string& host = "127.0.0.1") const {
-        return std::string(_https ? "https://" : "http://") + host + ":" +
-               std::to_string(_port) + path;
+        return std::string(_https ? "https://" : "http://") + host + ":" + std::to_string(_port) +
+               path;
     }
 
 private:

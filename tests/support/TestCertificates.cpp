@@ -26,8 +26,8 @@ void Run(const std::string& command, const std::filesystem::path& log) {
 
 // A new P-256 key and a certificate for it: self-signed when `ca` is empty.
 void MakeCertificate(const std::filesystem::path& dir, const std::string& name,
-                     const std::string& subject, const std::string& altNames,
-                     const std::string& ca, int serial) {
+                     const std::string& subject, const std::string& altNames, const std::string& ca,
+                     int serial) {
     const auto log = dir / "openssl.log";
     const std::string key = Quoted(dir / (name + ".key"));
     const std::string cert = Quoted(dir / (name + ".pem"));
@@ -56,7 +56,7 @@ TestCertificates MakeTestCertificates(const std::filesystem::path& dir) {
     MakeCertificate(dir, "unrelated-ca", "/CN=pomora unrelated authority", "", "", 0);
     MakeCertificate(dir, "server", "/CN=localhost", "DNS:localhost,IP:127.0.0.1", "ca", 2);
     MakeCertificate(dir, "other-host", "/CN=other.example", "DNS:other.example", "ca", 3);
-    return {dir / "ca.pem",         dir / "server.pem",    dir / "server.key",
+    return {dir / "ca.pem",         dir / "server.pem",     dir / "server.key",
             dir / "other-host.pem", dir / "other-host.key", dir / "unrelated-ca.pem"};
 }
 

@@ -8,12 +8,12 @@
 namespace pomora::test {
 
 struct TestCertificates {
-    std::filesystem::path caFile;          // the authority that signed the certificates below
-    std::filesystem::path serverCert;      // for localhost and 127.0.0.1
+    std::filesystem::path caFile;      // the authority that signed the certificates below
+    std::filesystem::path serverCert;  // for localhost and 127.0.0.1
     std::filesystem::path serverKey;
-    std::filesystem::path otherHostCert;   // signed by the same authority, for another host only
+    std::filesystem::path otherHostCert;  // signed by the same authority, for another host only
     std::filesystem::path otherHostKey;
-    std::filesystem::path unrelatedCaFile; // an authority that signed none of them
+    std::filesystem::path unrelatedCaFile;  // an authority that signed none of them
 };
 
 // Writes the files into `dir`; throws std::runtime_error with openssl's output on failure.
