@@ -7,6 +7,7 @@
 #include "app/ToastUtils.h"
 #include "board/SyntheticArea.h"
 #include "platform/Behaviour.h"
+#include "platform/CurlHttpClient.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
 #include "state/CommonData.h"
@@ -47,8 +48,14 @@ HeadlessHost::~HeadlessHost() {
 void HeadlessHost::Start() {
     GameSettings settings = _options.settings;
     settings.mode = _options.mode;
+    HttpClient* http = _options.http;
+    if (http == nullptr) {
+        if (!_http) _http = std::make_unique<CurlHttpClient>(CurlHttpSettings{settings.caFile});
+        http = _http.get();
+    }
     _world = std::make_unique<GameWorld>(
-        PlatformParts{{&_clock, &_resources, &_log, &_random, &_audio}, _store.get()}, settings);
+        PlatformParts{{&_clock, &_resources, &_log, &_random, &_audio, http}, _store.get()},
+        settings);
     _world->Start();
     WatchToasts();
 }

@@ -17,6 +17,7 @@
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/FixedStep.h"
+#include "platform/Http.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
@@ -40,6 +41,9 @@ struct HeadlessOptions {
     // Values written into an emptied store before the game starts: integers and strings.
     std::map<std::string, PreferenceValue> prefs;
     GameSettings settings;  // mode is taken from `mode`
+    // The HTTP client, which must outlive the host; none: the real one, trusting
+    // settings.caFile.
+    HttpClient* http = nullptr;
 };
 
 class HeadlessHost {
@@ -94,6 +98,7 @@ private:
     Random _random;
     RecordingAudio _audio;
     std::unique_ptr<PreferenceStore> _store;
+    std::unique_ptr<HttpClient> _http;  // before the world, which sends through it
     std::unique_ptr<GameWorld> _world;
     FixedStep _step;
     std::weak_ptr<Node> _lastToast;
