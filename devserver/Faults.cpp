@@ -160,11 +160,12 @@ void Faults::Damage(const Fault& fault, Answer& answer) {
             return;
         case FaultKind::Huge:
             if (object) {
-                size_t room = fault.size > answer.body.size() + 16 ? fault.size - answer.body.size() - 16 : 0;
-                body["padding"] = std::string(room, '0');
+                body["padding"] = "";
+                size_t base = body.dump().size();
+                body["padding"] = std::string(fault.size > base ? fault.size - base : 0, '0');
                 answer.body = body.dump();
-            } else {
-                answer.body.append(fault.size > answer.body.size() ? fault.size - answer.body.size() : 0, ' ');
+            } else if (fault.size > answer.body.size()) {
+                answer.body.append(fault.size - answer.body.size(), ' ');
             }
             return;
         case FaultKind::WrongKey:

@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "ChildProcess.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
