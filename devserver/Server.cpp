@@ -97,6 +97,8 @@ void Server::Configure(Listener& listener) {
     // Without it cpp-httplib waits on Nagle's algorithm and serves some 20 requests a second.
     server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(10'000);
+    // An idle connection holds its thread, and a stop waits for it, this long.
+    server.set_keep_alive_timeout(2);
     server.set_payload_max_length(1 << 20);
     server.set_read_timeout(10);
     server.set_write_timeout(10);

@@ -69,8 +69,8 @@ std::unique_ptr<httplib::SSLClient> DevServer::Https(const std::string& host) co
     return client;
 }
 
-std::optional<int> DevServer::Stop() {
-    _process->Signal(SIGTERM);
+std::optional<int> DevServer::Stop(int signal) {
+    _process->Signal(signal);
     return _process->Wait(std::chrono::seconds(10));
 }
 

@@ -5,6 +5,7 @@
 // answer.
 
 #include <httplib.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -40,8 +41,8 @@ public:
     // Verifies the server against the CA of the ready line, host name included.
     std::unique_ptr<httplib::SSLClient> Https(const std::string& host = "127.0.0.1") const;
 
-    // SIGTERM, then the exit status (nullopt when it did not stop within 10 s).
-    std::optional<int> Stop();
+    // Sends `signal`, then the exit status (nullopt when it did not stop within 10 s).
+    std::optional<int> Stop(int signal = SIGTERM);
     std::string Log() const { return _process->Err(); }
 
 private:
