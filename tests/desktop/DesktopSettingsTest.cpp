@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-#include "ChildProcess.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 

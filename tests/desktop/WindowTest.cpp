@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "ChildProcess.h"
+#include "support/ChildProcess.h"
 #include "automation/HeadlessHost.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
