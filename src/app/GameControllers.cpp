@@ -9,6 +9,7 @@
 #include "app/MainScene.h"
 #include "board/SyntheticArea.h"
 #include "platform/Scene.h"
+#include "sdk/AdOverlay.h"
 
 namespace pomora {
 
@@ -21,6 +22,7 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<ButtonHandler>();
     registry.Register<FreeCoin>();
     registry.Register<SyntheticArea>();
+    registry.Register<AdOverlay>();
 }
 
 }  // namespace pomora

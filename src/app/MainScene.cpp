@@ -44,6 +44,8 @@ public:
         if (started()) ToastUtils::ShowReward(text, *_scene.gmCanvas);
     }
 
+    Node* OverlayParent() const override { return started() ? _scene.gmCanvas : nullptr; }
+
     bool started() const { return bgm != nullptr; }
 
     Vec3 show;

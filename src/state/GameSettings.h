@@ -1,12 +1,18 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace pomora {
 
-// Where the game runs: `editor` plays the desktop development host of the original (fixed
-// test identity, no login), `device` plays the phone.
+// Where the game runs: `editor` plays the desktop development host (fixed test identity, no
+// login), `device` plays the phone.
 enum class RunMode { Editor, Device };
+
+// What answers for the phone's native SDK: the development host's fixed substitute, or the
+// simulated SDK that calls back from its own threads and talks to the local backend.
+enum class SdkKind { Editor, Simulated };
 
 // The game's settings. The build supplies the defaults; the desktop program reads overrides
 // from its command line and environment.
@@ -22,8 +28,15 @@ struct GameSettings {
     std::string payloadKey = "pomora-dev-key!!";
     // The certificate authority that signs the backend's certificate; empty: the system's.
     std::string caFile;
+    // None: the mode's own (the substitute in the editor, the simulated SDK on a device).
+    std::optional<SdkKind> sdk;
+    // Where the player's data folder is, if any (the simulated SDK keeps its device there).
+    std::optional<std::filesystem::path> dataDir;
+    // Whether the simulated SDK plays its videos in the window.
+    bool adOverlay = false;
 
     bool IsEditor() const { return mode == RunMode::Editor; }
+    SdkKind Sdk() const { return sdk.value_or(IsEditor() ? SdkKind::Editor : SdkKind::Simulated); }
 };
 
 }  // namespace pomora

@@ -52,6 +52,9 @@ public:
     // another shows.
     virtual void ShowToast(const std::string& text) = 0;
     virtual void ShowToastReward(const std::string& text) = 0;
+    // Where something is put over everything (a toast, the simulated SDK's video); nullptr
+    // when nothing is shown at all.
+    virtual Node* OverlayParent() const { return nullptr; }
 
 private:
     struct Opened {

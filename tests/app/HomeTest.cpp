@@ -6,7 +6,7 @@
 
 #include "app/FreeCoin.h"
 #include "app/Home.h"
-#include "sdk/SdkClient.h"
+#include "sdk/EditorSdk.h"
 #include "state/PriceUtils.h"
 #include "support/GameFixture.h"
 #include "support/TempDir.h"
@@ -250,7 +250,7 @@ TEST_F(HomeTest, CoinCreditsStopAtTheTopInsteadOfWrapping) {
     prefs["_COIN"] = std::to_string(kTop - 10);
     prefs["_buy_times"] = 800;  // twelve prices from here pass the top
     Launch(prefs);
-    host->World().Find<FreeCoin>()->OnClose(std::string(SdkClient::EDITOR_AD_INFO));
+    host->World().Find<FreeCoin>()->OnClose(std::string(EditorSdk::AD_INFO));
     EXPECT_EQ(Data().GetCoin(), kTop);
     host->Drag(FruitCenter(0), HeadlessHost::Center(Widget("Home.gmRecycel")));
     EXPECT_EQ(Levels()[0], 0);
