@@ -195,9 +195,9 @@ void AddBackendRoutes(Router& router, Services& services) {
         std::string userId;
         int64_t gate = 0;
         ReadRewardRequest(*s, request, userId, gate);
-        int64_t cents = s->store.Preview(userId, gate,
-                                         s->dice.Between(kRewardCashMin, kRewardCashMax),
-                                         s->dice.Between(kRewardIngotMin, kRewardIngotMax), NowMs());
+        int64_t cents =
+            s->store.Preview(userId, gate, s->dice.Between(kRewardCashMin, kRewardCashMax),
+                             s->dice.Between(kRewardIngotMin, kRewardIngotMax), NowMs());
         return WithUser(Plain(Json{{"amount", FormatCents(cents)}}), userId);
     });
 

@@ -29,7 +29,8 @@ std::string Printable(std::string_view text, size_t limit = 160) {
 std::string Timestamp() {
     auto now = std::chrono::system_clock::now();
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
+    auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
     std::tm local{};
     localtime_r(&seconds, &local);
     char text[40];
@@ -129,7 +130,9 @@ void Server::Configure(Listener& listener) {
             answer = JsonAnswer(500, R"({"code":500,"msg":"internal error"})");
         }
         if (fault) answer.fault = Faults::Name(fault->kind);
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         LogRequest(request, answer, ms);
         Send(std::move(answer), out);
     };
@@ -146,7 +149,8 @@ void Server::Start(std::function<void()> onFailure) {
             const CertificateFiles* files = _certificates;
             listener->server = std::make_unique<httplib::SSLServer>([files](SSL_CTX& context) {
                 SSL_CTX_set_min_proto_version(&context, TLS1_2_VERSION);
-                return SSL_CTX_use_certificate_chain_file(&context, files->serverCert.c_str()) == 1 &&
+                return SSL_CTX_use_certificate_chain_file(&context, files->serverCert.c_str()) ==
+                           1 &&
                        SSL_CTX_use_PrivateKey_file(&context, files->serverKey.c_str(),
                                                    SSL_FILETYPE_PEM) == 1 &&
                        SSL_CTX_check_private_key(&context) == 1;
@@ -195,7 +199,8 @@ std::string Server::ReadyLine() const {
         }
         return nullptr;
     };
-    auto under = [](const nlohmann::ordered_json& origin, const char* path) -> nlohmann::ordered_json {
+    auto under = [](const nlohmann::ordered_json& origin,
+                    const char* path) -> nlohmann::ordered_json {
         if (origin.is_null()) return nullptr;
         return origin.get<std::string>() + path;
     };
@@ -207,8 +212,10 @@ std::string Server::ReadyLine() const {
     ready["https_url"] = under(https, "/");
     ready["wechat_origin"] = under(preferred, "/wechat/");
     ready["sim_sdk_url"] = under(preferred, "/sim-sdk/");
-    ready["ca_file"] = _certificates != nullptr ? nlohmann::ordered_json(std::filesystem::absolute(_certificates->caCert).string())
-                                                : nlohmann::ordered_json(nullptr);
+    ready["ca_file"] =
+        _certificates != nullptr
+            ? nlohmann::ordered_json(std::filesystem::absolute(_certificates->caCert).string())
+            : nlohmann::ordered_json(nullptr);
     ready["faults"] = _faults != nullptr;
     return ready.dump();
 }

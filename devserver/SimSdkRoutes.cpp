@@ -94,9 +94,8 @@ void AddSimSdkRoutes(Router& router, Services& services) {
             case TransferOutcome::UnknownOpenId:
                 return TransferAnswer(*s, 4, "微信账号未授权", "");
             case TransferOutcome::NotReached:
-                return TransferAnswer(*s, 5,
-                                      "未达到提现条件：" + std::string(FindCashOption(id)->tipBar1),
-                                      userId);
+                return TransferAnswer(
+                    *s, 5, "未达到提现条件：" + std::string(FindCashOption(id)->tipBar1), userId);
         }
         return TransferAnswer(*s, 6, "提现参数错误", "");
     });

@@ -88,7 +88,8 @@ int Run(const Options& options) {
         faults.emplace(key);
         Faults* queue = &*faults;
         for (const char* method : {"GET", "POST", "DELETE"}) {
-            router.Add(method, "/__faults", [queue](const Request& r) { return queue->Control(r); });
+            router.Add(method, "/__faults",
+                       [queue](const Request& r) { return queue->Control(r); });
         }
     }
 
