@@ -209,10 +209,9 @@ void Faults::Damage(const Fault& fault, Answer& answer) {
     }
 }
 
-bool Faults::Wait(int64_t delayMs) {
+void Faults::Wait(int64_t delayMs) {
     std::unique_lock lock(_mutex);
-    return !_stopped.wait_for(lock, std::chrono::milliseconds(delayMs),
-                              [this] { return _stopping; });
+    _stopped.wait_for(lock, std::chrono::milliseconds(delayMs), [this] { return _stopping; });
 }
 
 void Faults::Stop() {

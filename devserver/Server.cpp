@@ -188,35 +188,28 @@ void Server::Start(std::function<void()> onFailure) {
 }
 
 std::string Server::ReadyLine() const {
-    nlohmann::ordered_json ready = {{"pid", getpid()}};
-    nlohmann::ordered_json http = nullptr, https = nullptr;
-    for (const auto& listener : _listeners) {
-        (listener->scheme == "https" ? https : http) = listener.get()->origin;
-    }
-    auto port = [this](const char* scheme) -> nlohmann::ordered_json {
-        for (const auto& listener : _listeners) {
-            if (listener->scheme == scheme) return listener->port;
-        }
-        return nullptr;
-    };
-    auto under = [](const nlohmann::ordered_json& origin,
-                    const char* path) -> nlohmann::ordered_json {
-        if (origin.is_null()) return nullptr;
-        return origin.get<std::string>() + path;
+    using Json = nlohmann::ordered_json;
+    const Listener* http = nullptr;
+    const Listener* https = nullptr;
+    for (const auto& listener : _listeners)
+        (listener->scheme == "https" ? https : http) = listener.get();
+    auto port = [](const Listener* l) { return l != nullptr ? Json(l->port) : Json(nullptr); };
+    auto url = [](const Listener* l, const char* path) {
+        return l != nullptr ? Json(l->origin + path) : Json(nullptr);
     };
     // The WeChat and simulated-SDK addresses prefer HTTPS, as the game's settings do.
-    const nlohmann::ordered_json& preferred = https.is_null() ? http : https;
-    ready["http_port"] = port("http");
-    ready["https_port"] = port("https");
-    ready["http_url"] = under(http, "/");
-    ready["https_url"] = under(https, "/");
-    ready["wechat_origin"] = under(preferred, "/wechat/");
-    ready["sim_sdk_url"] = under(preferred, "/sim-sdk/");
-    ready["ca_file"] =
-        _certificates != nullptr
-            ? nlohmann::ordered_json(std::filesystem::absolute(_certificates->caCert).string())
-            : nlohmann::ordered_json(nullptr);
-    ready["faults"] = _faults != nullptr;
+    const Listener* preferred = https != nullptr ? https : http;
+    Json ca = nullptr;
+    if (_certificates != nullptr) ca = std::filesystem::absolute(_certificates->caCert).string();
+    Json ready = {{"pid", getpid()},
+                  {"http_port", port(http)},
+                  {"https_port", port(https)},
+                  {"http_url", url(http, "/")},
+                  {"https_url", url(https, "/")},
+                  {"wechat_origin", url(preferred, "/wechat/")},
+                  {"sim_sdk_url", url(preferred, "/sim-sdk/")},
+                  {"ca_file", ca},
+                  {"faults", _faults != nullptr}};
     return ready.dump();
 }
 
