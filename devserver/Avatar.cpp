@@ -91,10 +91,12 @@ std::string AvatarPng(std::string_view key) {
             int counts[4] = {0, 0, 0, 0};
             for (int sy = 0; sy < kSamples; ++sy) {
                 for (int sx = 0; sx < kSamples; ++sx) {
-                    float x = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / kSamples) /
-                              kAvatarSize;
-                    float y = (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / kSamples) /
-                              kAvatarSize;
+                    float x =
+                        (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / kSamples) /
+                        kAvatarSize;
+                    float y =
+                        (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / kSamples) /
+                        kAvatarSize;
                     if (!InDisc(x, y)) continue;
                     ++counts[0];
                     if (InFruit(x, y)) ++counts[1];
@@ -108,7 +110,8 @@ std::string AvatarPng(std::string_view key) {
             Blend(pixel, stem, static_cast<float>(counts[3]) / kAll);
             Blend(pixel, fruit, static_cast<float>(counts[1]) / kAll);
             Blend(pixel, leaf, static_cast<float>(counts[2]) / kAll);
-            png_byte* out = &rgba[static_cast<size_t>((py * kAvatarSize + px) * 4)];
+            png_byte* out =
+                &rgba[(static_cast<size_t>(py) * kAvatarSize + static_cast<size_t>(px)) * 4];
             float alpha = pixel[3];
             for (size_t i = 0; i < 3; ++i) {
                 float straight = alpha > 0.0f ? pixel[i] / alpha : 0.0f;

@@ -31,8 +31,9 @@ void AuthoriseReward(const Services& services, const Json& body, const std::stri
     int64_t timestamp = body["timestamp"].get<int64_t>();
     int64_t forgetBefore = std::numeric_limits<int64_t>::min();
     if (services.tokenWindowMs > 0) {
-        int64_t skew = timestamp > now ? timestamp - now : now - timestamp;
-        if (skew > services.tokenWindowMs) throw Refusal(401, "token too old or too new");
+        if (timestamp < now - services.tokenWindowMs || timestamp > now + services.tokenWindowMs) {
+            throw Refusal(401, "token too old or too new");
+        }
         forgetBefore = now - 2 * services.tokenWindowMs;
     }
     // One token per timestamp under a key: the digest of the digits names the token however
@@ -43,7 +44,7 @@ void AuthoriseReward(const Services& services, const Json& body, const std::stri
     }
 }
 
-Json ReadRewardRequest(const Services& services, const Request& request, std::string& userId,
+void ReadRewardRequest(const Services& services, const Request& request, std::string& userId,
                        int64_t& gate) {
     Json body = ParseObject(request.body);
     if (!services.payload.TokenMatches(body)) throw Refusal(401, "wrong or missing token");
@@ -51,7 +52,6 @@ Json ReadRewardRequest(const Services& services, const Request& request, std::st
     gate = RequireInt(body, "gateNumber");
     if (gate < 0) throw Refusal(400, "gateNumber below 0");
     AuthoriseReward(services, body, userId, gate);
-    return body;
 }
 
 Json SigninJson(const SigninState& state) {
@@ -195,9 +195,9 @@ void AddBackendRoutes(Router& router, Services& services) {
         std::string userId;
         int64_t gate = 0;
         ReadRewardRequest(*s, request, userId, gate);
-        int64_t cents = s->store.Preview(userId, gate,
-                                         s->dice.Between(kRewardCashMin, kRewardCashMax),
-                                         s->dice.Between(kRewardIngotMin, kRewardIngotMax), NowMs());
+        int64_t cents =
+            s->store.Preview(userId, gate, s->dice.Between(kRewardCashMin, kRewardCashMax),
+                             s->dice.Between(kRewardIngotMin, kRewardIngotMax), NowMs());
         return WithUser(Plain(Json{{"amount", FormatCents(cents)}}), userId);
     });
 

@@ -52,7 +52,8 @@ const T* FindById(const std::array<T, N>& table, int id) {
 
 std::string FormatCents(int64_t cents) {
     std::string sign = cents < 0 ? "-" : "";
-    uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+    uint64_t magnitude =
+        cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
     uint64_t fraction = magnitude % 100;
     return sign + std::to_string(magnitude / 100) + (fraction < 10 ? ".0" : ".") +
            std::to_string(fraction);

@@ -67,8 +67,8 @@ void Database::Close::operator()(sqlite3* db) const {
 
 Database::Database(const std::filesystem::path& file) {
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     _db.reset(raw);
     if (rc != SQLITE_OK) {
         throw DatabaseError("cannot open " + file.string() + ": " +

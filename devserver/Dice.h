@@ -12,8 +12,7 @@ namespace devserver {
 
 class Dice {
 public:
-    explicit Dice(std::optional<uint64_t> seed)
-        : _engine(seed ? *seed : std::random_device{}()) {}
+    explicit Dice(std::optional<uint64_t> seed) : _engine(seed ? *seed : std::random_device{}()) {}
 
     // Evenly from [low, high].
     int64_t Between(int64_t low, int64_t high) {

@@ -19,11 +19,16 @@ struct KindName {
 };
 
 constexpr std::array kNames = {
-    KindName{FaultKind::Status, "status"},        KindName{FaultKind::Truncated, "truncated"},
-    KindName{FaultKind::Garbage, "garbage"},      KindName{FaultKind::WrongKey, "wrong_key"},
-    KindName{FaultKind::BadPadding, "bad_padding"}, KindName{FaultKind::Huge, "huge"},
-    KindName{FaultKind::Close, "close"},          KindName{FaultKind::Slow, "slow"},
-    KindName{FaultKind::CodeText, "code_text"},   KindName{FaultKind::CodeFail, "code_fail"},
+    KindName{FaultKind::Status, "status"},
+    KindName{FaultKind::Truncated, "truncated"},
+    KindName{FaultKind::Garbage, "garbage"},
+    KindName{FaultKind::WrongKey, "wrong_key"},
+    KindName{FaultKind::BadPadding, "bad_padding"},
+    KindName{FaultKind::Huge, "huge"},
+    KindName{FaultKind::Close, "close"},
+    KindName{FaultKind::Slow, "slow"},
+    KindName{FaultKind::CodeText, "code_text"},
+    KindName{FaultKind::CodeFail, "code_fail"},
     KindName{FaultKind::NoData, "no_data"},
 };
 
@@ -38,8 +43,7 @@ std::optional<FaultKind> KindNamed(const std::string& name) {
     return std::nullopt;
 }
 
-int64_t Bounded(const Json& body, const char* member, int64_t fallback, int64_t low,
-                int64_t high) {
+int64_t Bounded(const Json& body, const char* member, int64_t fallback, int64_t low, int64_t high) {
     if (!body.contains(member)) return fallback;
     int64_t value = RequireInt(body, member);
     if (value < low || value > high) {
@@ -205,9 +209,9 @@ void Faults::Damage(const Fault& fault, Answer& answer) {
     }
 }
 
-bool Faults::Wait(int64_t delayMs) {
+void Faults::Wait(int64_t delayMs) {
     std::unique_lock lock(_mutex);
-    return !_stopped.wait_for(lock, std::chrono::milliseconds(delayMs), [this] { return _stopping; });
+    _stopped.wait_for(lock, std::chrono::milliseconds(delayMs), [this] { return _stopping; });
 }
 
 void Faults::Stop() {

@@ -61,7 +61,7 @@ public:
     void Stop();
 
 private:
-    bool Wait(int64_t delayMs);
+    void Wait(int64_t delayMs);
 
     std::string _key;
     std::string _otherKey;

@@ -30,8 +30,8 @@ std::string ReadPayloadKey(const std::filesystem::path& file, std::string& warni
     }
     struct stat info {};
     if (stat(file.c_str(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        warning = "the payload key file " + file.string() +
-                  " can be read by other users; chmod 600 it";
+        warning =
+            "the payload key file " + file.string() + " can be read by other users; chmod 600 it";
     }
     return key;
 }

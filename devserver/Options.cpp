@@ -11,7 +11,8 @@ template <class Number>
 std::optional<Number> ParseNumber(const std::string& text, Number low, Number high) {
     Number value{};
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
     if (value < low || value > high) return std::nullopt;
     return value;
 }
@@ -29,8 +30,8 @@ std::variant<Command, std::string> ParseCommandLine(const std::vector<std::strin
             options.faults = true;
             continue;
         }
-        if (i + 1 >= args.size()) return flag.starts_with("--") ? flag + " needs a value"
-                                                                : "unknown argument " + flag;
+        if (i + 1 >= args.size())
+            return flag.starts_with("--") ? flag + " needs a value" : "unknown argument " + flag;
         const std::string& value = args[++i];
         auto port = [&value, &flag](std::optional<int>& target) -> std::string {
             if (value == "off") {

@@ -16,8 +16,8 @@ void Router::AddPrefix(std::string method, std::string prefix, Handler handler) 
 Answer Router::Handle(const Request& request) const {
     bool pathKnown = false;
     for (const Route& route : _routes) {
-        bool matches = route.prefix ? request.path.starts_with(route.path)
-                                    : request.path == route.path;
+        bool matches =
+            route.prefix ? request.path.starts_with(route.path) : request.path == route.path;
         if (!matches) continue;
         if (route.method != request.method) {
             pathKnown = true;

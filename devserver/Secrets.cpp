@@ -22,8 +22,7 @@ std::vector<unsigned char> RandomBytes(size_t count) {
 std::array<unsigned char, 32> Sha256(std::string_view text) {
     std::array<unsigned char, 32> digest{};
     unsigned int length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr) !=
-        1) {
+    if (EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) {
         throw std::runtime_error("SHA-256 failed");
     }
     return digest;

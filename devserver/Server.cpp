@@ -29,7 +29,8 @@ std::string Printable(std::string_view text, size_t limit = 160) {
 std::string Timestamp() {
     auto now = std::chrono::system_clock::now();
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
+    auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
     std::tm local{};
     localtime_r(&seconds, &local);
     char text[40];
@@ -129,7 +130,9 @@ void Server::Configure(Listener& listener) {
             answer = JsonAnswer(500, R"({"code":500,"msg":"internal error"})");
         }
         if (fault) answer.fault = Faults::Name(fault->kind);
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         LogRequest(request, answer, ms);
         Send(std::move(answer), out);
     };
@@ -146,7 +149,8 @@ void Server::Start(std::function<void()> onFailure) {
             const CertificateFiles* files = _certificates;
             listener->server = std::make_unique<httplib::SSLServer>([files](SSL_CTX& context) {
                 SSL_CTX_set_min_proto_version(&context, TLS1_2_VERSION);
-                return SSL_CTX_use_certificate_chain_file(&context, files->serverCert.c_str()) == 1 &&
+                return SSL_CTX_use_certificate_chain_file(&context, files->serverCert.c_str()) ==
+                           1 &&
                        SSL_CTX_use_PrivateKey_file(&context, files->serverKey.c_str(),
                                                    SSL_FILETYPE_PEM) == 1 &&
                        SSL_CTX_check_private_key(&context) == 1;
@@ -184,32 +188,28 @@ void Server::Start(std::function<void()> onFailure) {
 }
 
 std::string Server::ReadyLine() const {
-    nlohmann::ordered_json ready = {{"pid", getpid()}};
-    nlohmann::ordered_json http = nullptr, https = nullptr;
-    for (const auto& listener : _listeners) {
-        (listener->scheme == "https" ? https : http) = listener.get()->origin;
-    }
-    auto port = [this](const char* scheme) -> nlohmann::ordered_json {
-        for (const auto& listener : _listeners) {
-            if (listener->scheme == scheme) return listener->port;
-        }
-        return nullptr;
-    };
-    auto under = [](const nlohmann::ordered_json& origin, const char* path) -> nlohmann::ordered_json {
-        if (origin.is_null()) return nullptr;
-        return origin.get<std::string>() + path;
+    using Json = nlohmann::ordered_json;
+    const Listener* http = nullptr;
+    const Listener* https = nullptr;
+    for (const auto& listener : _listeners)
+        (listener->scheme == "https" ? https : http) = listener.get();
+    auto port = [](const Listener* l) { return l != nullptr ? Json(l->port) : Json(nullptr); };
+    auto url = [](const Listener* l, const char* path) {
+        return l != nullptr ? Json(l->origin + path) : Json(nullptr);
     };
     // The WeChat and simulated-SDK addresses prefer HTTPS, as the game's settings do.
-    const nlohmann::ordered_json& preferred = https.is_null() ? http : https;
-    ready["http_port"] = port("http");
-    ready["https_port"] = port("https");
-    ready["http_url"] = under(http, "/");
-    ready["https_url"] = under(https, "/");
-    ready["wechat_origin"] = under(preferred, "/wechat/");
-    ready["sim_sdk_url"] = under(preferred, "/sim-sdk/");
-    ready["ca_file"] = _certificates != nullptr ? nlohmann::ordered_json(std::filesystem::absolute(_certificates->caCert).string())
-                                                : nlohmann::ordered_json(nullptr);
-    ready["faults"] = _faults != nullptr;
+    const Listener* preferred = https != nullptr ? https : http;
+    Json ca = nullptr;
+    if (_certificates != nullptr) ca = std::filesystem::absolute(_certificates->caCert).string();
+    Json ready = {{"pid", getpid()},
+                  {"http_port", port(http)},
+                  {"https_port", port(https)},
+                  {"http_url", url(http, "/")},
+                  {"https_url", url(https, "/")},
+                  {"wechat_origin", url(preferred, "/wechat/")},
+                  {"sim_sdk_url", url(preferred, "/sim-sdk/")},
+                  {"ca_file", ca},
+                  {"faults", _faults != nullptr}};
     return ready.dump();
 }
 

@@ -19,8 +19,9 @@ Json OpenOnce(const Services& services, const Request& request) {
     int64_t forgetBefore = std::numeric_limits<int64_t>::min();
     if (services.tokenWindowMs > 0) {
         int64_t at = timestamp->get<int64_t>();
-        int64_t skew = at > now ? at - now : now - at;
-        if (skew > services.tokenWindowMs) throw Refusal(401, "timestamp too old or too new");
+        if (at < now - services.tokenWindowMs || at > now + services.tokenWindowMs) {
+            throw Refusal(401, "timestamp too old or too new");
+        }
         forgetBefore = now - 2 * services.tokenWindowMs;
     }
     if (!services.store.SpendOnce(Sha256Hex("sim-sdk:" + params.dump()), now, forgetBefore)) {
@@ -94,9 +95,8 @@ void AddSimSdkRoutes(Router& router, Services& services) {
             case TransferOutcome::UnknownOpenId:
                 return TransferAnswer(*s, 4, "微信账号未授权", "");
             case TransferOutcome::NotReached:
-                return TransferAnswer(*s, 5,
-                                      "未达到提现条件：" + std::string(FindCashOption(id)->tipBar1),
-                                      userId);
+                return TransferAnswer(
+                    *s, 5, "未达到提现条件：" + std::string(FindCashOption(id)->tipBar1), userId);
         }
         return TransferAnswer(*s, 6, "提现参数错误", "");
     });

@@ -215,8 +215,7 @@ SigninState Store::GetSignin(const std::string& userId) {
     SigninState state;
     state.logins = CountLogins(userId);
     for (const Milestone& m : Milestones()) {
-        Statement row =
-            _db.Prepare("SELECT 1 FROM claims WHERE user_id = ? AND milestone = ?");
+        Statement row = _db.Prepare("SELECT 1 FROM claims WHERE user_id = ? AND milestone = ?");
         row.Bind(1, userId).Bind(2, m.id);
         state.claimed.push_back(row.Step());
     }
@@ -277,12 +276,14 @@ TransferResult Store::Transfer(const std::string& openid, int optionId, int64_t 
             return {TransferOutcome::NotReached, userId};
         }
         cents = cash->cents;
-        pay = "UPDATE users SET cash_cents = cash_cents - ?1 WHERE user_id = ?2 AND "
-              "cash_cents >= ?1";
+        pay =
+            "UPDATE users SET cash_cents = cash_cents - ?1 WHERE user_id = ?2 AND "
+            "cash_cents >= ?1";
     } else {
         cents = ingot->cents;
-        pay = "UPDATE users SET ingot_cents = ingot_cents - ?1 WHERE user_id = ?2 AND "
-              "ingot_cents >= ?1";
+        pay =
+            "UPDATE users SET ingot_cents = ingot_cents - ?1 WHERE user_id = ?2 AND "
+            "ingot_cents >= ?1";
     }
     _db.Prepare(pay).Bind(1, cents).Bind(2, userId).Run();
     if (_db.Changes() == 0) return {TransferOutcome::LowBalance, userId};
@@ -375,15 +376,15 @@ bool Store::SpendToken(const std::string& tokenDigest, const std::string& userId
     std::lock_guard lock(_mutex);
     Transaction tx(_db);
     _db.Prepare("DELETE FROM spent_tokens WHERE used_ms < ?").Bind(1, forgetBeforeMs).Run();
-    _db.Prepare("INSERT OR IGNORE INTO spent_tokens(digest, user_id, gate, used_ms) "
-                "VALUES(?, ?, ?, ?)")
+    _db.Prepare(
+           "INSERT OR IGNORE INTO spent_tokens(digest, user_id, gate, used_ms) "
+           "VALUES(?, ?, ?, ?)")
         .Bind(1, tokenDigest)
         .Bind(2, userId)
         .Bind(3, gate)
         .Bind(4, nowMs)
         .Run();
-    Statement row =
-        _db.Prepare("SELECT gate FROM spent_tokens WHERE digest = ? AND user_id = ?");
+    Statement row = _db.Prepare("SELECT gate FROM spent_tokens WHERE digest = ? AND user_id = ?");
     row.Bind(1, tokenDigest).Bind(2, userId);
     row.Step();
     bool same = row.Int(0) == gate;

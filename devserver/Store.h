@@ -86,8 +86,8 @@ public:
     Balances GetBalances(const std::string& userId);
 
     // The reward of one gate is drawn once: later previews and the grant keep the first draw.
-    int64_t Preview(const std::string& userId, int64_t gate, int64_t drawnCash,
-                    int64_t drawnIngots, int64_t nowMs);
+    int64_t Preview(const std::string& userId, int64_t gate, int64_t drawnCash, int64_t drawnIngots,
+                    int64_t nowMs);
     // Pays a gate's reward once. `day` is the local date of the grant; it becomes a check-in
     // day when it reaches kGrantsPerCheckInDay grants.
     Grant GrantReward(const std::string& userId, int64_t gate, int64_t drawnCash,

@@ -13,19 +13,22 @@ void AddWeChatRoutes(Router& router, Services& services) {
         std::optional<std::string> token = request.Query("access_token");
         std::optional<std::string> openid = request.Query("openid");
         std::optional<WeChatAccount> account;
-        if (token && openid) account = s->store.AccountForToken(Sha256Hex(*token), *openid, NowMs());
+        if (token && openid)
+            account = s->store.AccountForToken(Sha256Hex(*token), *openid, NowMs());
         if (!account) {
-            return JsonAnswer(200, Json{{"errcode", 40001}, {"errmsg", "invalid credential"}}.dump());
+            return JsonAnswer(200,
+                              Json{{"errcode", 40001}, {"errmsg", "invalid credential"}}.dump());
         }
-        Json profile = {{"openid", account->openid},
-                        {"nickname", account->nickname},
-                        {"sex", account->sex},
-                        {"province", "广东"},
-                        {"city", "深圳"},
-                        {"country", "中国"},
-                        {"headimgurl", request.origin + "/avatar/" + AvatarKey(account->openid) + ".png"},
-                        {"privilege", Json::array()},
-                        {"unionid", account->unionid}};
+        Json profile = {
+            {"openid", account->openid},
+            {"nickname", account->nickname},
+            {"sex", account->sex},
+            {"province", "广东"},
+            {"city", "深圳"},
+            {"country", "中国"},
+            {"headimgurl", request.origin + "/avatar/" + AvatarKey(account->openid) + ".png"},
+            {"privilege", Json::array()},
+            {"unionid", account->unionid}};
         Answer answer = JsonAnswer(200, profile.dump());
         answer.userId = account->userId;
         return answer;

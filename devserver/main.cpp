@@ -88,7 +88,8 @@ int Run(const Options& options) {
         faults.emplace(key);
         Faults* queue = &*faults;
         for (const char* method : {"GET", "POST", "DELETE"}) {
-            router.Add(method, "/__faults", [queue](const Request& r) { return queue->Control(r); });
+            router.Add(method, "/__faults",
+                       [queue](const Request& r) { return queue->Control(r); });
         }
     }
 
@@ -103,8 +104,8 @@ int Run(const Options& options) {
     if (options.readyFile) WriteReadyFile(*options.readyFile, ready);
     std::cout << ready << std::endl;
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    int received = 0;
+    sigwait(&stopSignals, &received);
     LogLine(listenerFailed ? "a listener stopped; stopping" : "stopping");
     if (faults) faults->Stop();
     server.Stop();

@@ -14,11 +14,11 @@
 #include <sstream>
 #include <thread>
 
-#include "support/ChildProcess.h"
 #include "automation/HeadlessHost.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
 #include "platform/PreferenceStore.h"
+#include "support/ChildProcess.h"
 #include "support/SaveFile.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"

@@ -27,12 +27,12 @@ DevServer::DevServer(const std::filesystem::path& dataDir, const std::filesystem
                      const std::vector<std::string>& extra,
                      const std::filesystem::path& outputDir) {
     std::filesystem::path ready = outputDir / ("ready-" + std::to_string(NowMs()) + ".json");
-    std::vector<std::string> argv = {POMORA_DEVSERVER,    "--data-dir",   dataDir.string(),
+    std::vector<std::string> argv = {POMORA_DEVSERVER,     "--data-dir",     dataDir.string(),
                                      "--payload-key-file", keyFile.string(), "--ready-file",
                                      ready.string()};
     argv.insert(argv.end(), extra.begin(), extra.end());
-    _process = std::make_unique<ChildProcess>(argv, std::map<std::string, std::optional<std::string>>{},
-                                              outputDir);
+    _process = std::make_unique<ChildProcess>(
+        argv, std::map<std::string, std::optional<std::string>>{}, outputDir);
     // Generating the certificates is the slow part of a first start (well under a second).
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!std::filesystem::exists(ready)) {
@@ -60,7 +60,7 @@ std::unique_ptr<httplib::ClientImpl> DevServer::Http() const {
 
 std::unique_ptr<httplib::SSLClient> DevServer::Https(const std::string& host) const {
     auto client = std::make_unique<httplib::SSLClient>(host, HttpsPort());
-    client->set_ca_cert_path(_ready["ca_file"].get<std::string>().c_str());
+    client->set_ca_cert_path(_ready["ca_file"].get<std::string>());
     client->enable_server_certificate_verification(true);
     client->set_read_timeout(10, 0);
     // Nagle's algorithm on the client side costs 40 ms an exchange.
@@ -109,13 +109,14 @@ Json CheckA(const httplib::Result& result, const std::string& key) {
         return nullptr;
     }
     Json body = Json::parse(result->body, nullptr, false);
-    bool codeZero = body.is_object() && body.contains("code") &&
-                    (body["code"] == 0 || body["code"] == "0");
+    bool codeZero =
+        body.is_object() && body.contains("code") && (body["code"] == 0 || body["code"] == "0");
     if (!codeZero || !body.contains("data") || !body["data"].is_string()) {
         ADD_FAILURE() << "not a success: " << result->body;
         return nullptr;
     }
-    Json plain = Json::parse(AESUtils::Decrypt(body["data"].get<std::string>(), key), nullptr, false);
+    Json plain =
+        Json::parse(AESUtils::Decrypt(body["data"].get<std::string>(), key), nullptr, false);
     if (plain.is_discarded()) ADD_FAILURE() << "the plaintext is not JSON";
     return plain;
 }
@@ -126,8 +127,7 @@ Json CheckB(const httplib::Result& result) {
         return nullptr;
     }
     Json body = Json::parse(result->body, nullptr, false);
-    if (!body.is_object() || !body.contains("code") ||
-        (body["code"] != "0" && body["code"] != 0)) {
+    if (!body.is_object() || !body.contains("code") || (body["code"] != "0" && body["code"] != 0)) {
         ADD_FAILURE() << "not a success: " << result->body;
         return nullptr;
     }
@@ -136,7 +136,7 @@ Json CheckB(const httplib::Result& result) {
 
 std::string Post(httplib::ClientImpl& client, const std::string& path, const std::string& body,
                  int* status) {
-    auto result = client.Post(path.c_str(), body, "application/json");
+    auto result = client.Post(path, body, "application/json");
     if (status != nullptr) *status = result ? result->status : 0;
     return result ? result->body : std::string();
 }

@@ -51,8 +51,8 @@ TEST(DevserverLifecycle, DataCertificatesAndTokensSurviveARestart) {
     {
         DevServer first(dir / "data", dir / "key", {}, dir.Path());
         auto https = first.Https("localhost");
-        Json granted = CheckB(https->Post("/biz/reward", RewardBody("keeper", 1, NowMs()),
-                                          "application/json"));
+        Json granted = CheckB(
+            https->Post("/biz/reward", RewardBody("keeper", 1, NowMs()), "application/json"));
         ASSERT_TRUE(granted.is_object());
         auth = CheckA(https->Post("/sim-sdk/wechat-auth",
                                   Sealed({{"userId", "keeper"}, {"timestamp", NowMs()}}),
@@ -74,16 +74,15 @@ TEST(DevserverLifecycle, DataCertificatesAndTokensSurviveARestart) {
     DevServer second(dir / "data", dir / "key", {}, dir.Path());
     EXPECT_EQ(ReadFile(second.Ready()["ca_file"].get<std::string>()), ca) << "the CA is kept";
     auto http = second.Http();
-    Json income = CheckA(http->Post("/biz/SyncIncome", Sealed({{"phoneId", "keeper"}}),
-                                    "application/json"));
+    Json income =
+        CheckA(http->Post("/biz/SyncIncome", Sealed({{"phoneId", "keeper"}}), "application/json"));
     std::string amount = income["Amount"].get<std::string>();
     EXPECT_EQ(std::stoll(amount.substr(0, amount.find('.'))) * 100 +
                   std::stoll(amount.substr(amount.find('.') + 1)),
               cash);
-    auto profile = http->Get(("/wechat/sns/userinfo?access_token=" +
-                              auth["access_token"].get<std::string>() +
-                              "&openid=" + auth["openid"].get<std::string>())
-                                 .c_str());
+    auto profile =
+        http->Get(("/wechat/sns/userinfo?access_token=" + auth["access_token"].get<std::string>() +
+                   "&openid=" + auth["openid"].get<std::string>()));
     ASSERT_TRUE(profile);
     EXPECT_EQ(Json::parse(profile->body)["openid"], auth["openid"]);
     // The first grant is still remembered: granting gate 1 again pays nothing.
@@ -116,10 +115,9 @@ TEST(DevserverLifecycle, WhatIsNotAskedForIsNotThere) {
     Json auth = CheckA(http->Post("/sim-sdk/wechat-auth",
                                   Sealed({{"userId", "brief"}, {"timestamp", NowMs()}}),
                                   "application/json"));
-    auto profile = http->Get(("/wechat/sns/userinfo?access_token=" +
-                              auth["access_token"].get<std::string>() +
-                              "&openid=" + auth["openid"].get<std::string>())
-                                 .c_str());
+    auto profile =
+        http->Get(("/wechat/sns/userinfo?access_token=" + auth["access_token"].get<std::string>() +
+                   "&openid=" + auth["openid"].get<std::string>()));
     ASSERT_TRUE(profile);
     EXPECT_EQ(Json::parse(profile->body)["errcode"], 40001);
 
@@ -134,10 +132,8 @@ TEST(DevserverLifecycle, RefusesAKeyFileThatHoldsNoKey) {
         std::string content;
     };
     const Case cases[] = {
-        {"15 characters", "0123456789abcde"},
-        {"17 characters", "0123456789abcdefg"},
-        {"a control character", "0123456789abcd\tf"},
-        {"empty", ""},
+        {"15 characters", "0123456789abcde"},         {"17 characters", "0123456789abcdefg"},
+        {"a control character", "0123456789abcd\tf"}, {"empty", ""},
         {"two line ends", "0123456789abcdef\n\n"},
     };
     for (const Case& c : cases) {
@@ -152,9 +148,9 @@ TEST(DevserverLifecycle, RefusesAKeyFileThatHoldsNoKey) {
             EXPECT_EQ(run.err.find(c.content), std::string::npos) << "the log shows no key";
         }
     }
-    Outcome missing = RunDevserver({"--data-dir", (dir / "data").string(), "--payload-key-file",
-                                    (dir / "nowhere").string()},
-                                   dir);
+    Outcome missing = RunDevserver(
+        {"--data-dir", (dir / "data").string(), "--payload-key-file", (dir / "nowhere").string()},
+        dir);
     EXPECT_EQ(missing.status, 1);
 }
 

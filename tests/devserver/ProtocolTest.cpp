@@ -33,6 +33,8 @@ protected:
                                              dir->Path());
     }
     static void TearDownTestSuite() {
+        // A clean exit after the whole session: no crash, no leak under the sanitizers.
+        EXPECT_EQ(server->Stop(), 0) << server->Log();
         server.reset();
         dir.reset();
     }
@@ -58,14 +60,17 @@ protected:
     int64_t Cash(const std::string& id) { return Cents(SyncIncome(id)["Amount"]); }
 
     Json Report(const std::string& id, int64_t gate) {
-        return CheckB(https->Post("/biz/report", RewardBody(id, gate, Timestamp()), "application/json"));
+        return CheckB(
+            https->Post("/biz/report", RewardBody(id, gate, Timestamp()), "application/json"));
     }
     Json Reward(const std::string& id, int64_t gate) {
-        return CheckB(https->Post("/biz/reward", RewardBody(id, gate, Timestamp()), "application/json"));
+        return CheckB(
+            https->Post("/biz/reward", RewardBody(id, gate, Timestamp()), "application/json"));
     }
     Json Signin(const std::string& id) {
         return CheckA(https->Post("/biz/getSgSignLog",
-                                  Sealed({{"userId", id}, {"ts", Timestamp()}}), "application/json"));
+                                  Sealed({{"userId", id}, {"ts", Timestamp()}}),
+                                  "application/json"));
     }
     httplib::Result Claim(const std::string& id, const std::string& milestone) {
         return https->Post("/biz/getSigninReward/",
@@ -73,8 +78,10 @@ protected:
                            "application/json");
     }
     Json Options(const std::string& id) {
-        Json body = {{"userId", id}, {"phoneId", id}, {"ts", Timestamp()}, {"pkg", "com.kv.pomora"}};
-        return CheckB(https->Post("/ballBiz/RewardExplainShuiguo", body.dump(2), "application/json"));
+        Json body = {
+            {"userId", id}, {"phoneId", id}, {"ts", Timestamp()}, {"pkg", "com.kv.pomora"}};
+        return CheckB(
+            https->Post("/ballBiz/RewardExplainShuiguo", body.dump(2), "application/json"));
     }
     Json WithdrawLog(const std::string& id) {
         Json body = {{"phoneId", id}, {"pkg", "com.kv.pomora"}, {"ts", Timestamp()}};
@@ -86,8 +93,8 @@ protected:
                                   "application/json"));
     }
     Json Transfer(const Json& wid, const std::string& openid) {
-        Json params = {{"wid", wid}, {"openid", openid}, {"user_name", "玩家"},
-                       {"timestamp", Timestamp()}};
+        Json params = {
+            {"wid", wid}, {"openid", openid}, {"user_name", "玩家"}, {"timestamp", Timestamp()}};
         return CheckA(https->Post("/sim-sdk/transfer", Sealed(params), "application/json"));
     }
     // Grants rewards on fresh gates until the cash reaches `cents`.
@@ -146,14 +153,14 @@ TEST_F(DevserverProtocol, EveryPathAnswersInTheShapeTheGameReads) {
             << o.dump();
     }
 
-    Json registered = CheckA(https->Post("/LoginV2/RegisterV3/", Json{{"userId", user}}.dump(2),
-                                         "application/json"));
+    Json registered = CheckA(
+        https->Post("/LoginV2/RegisterV3/", Json{{"userId", user}}.dump(2), "application/json"));
     EXPECT_EQ(registered["userId"], user);
     EXPECT_FALSE(registered["nickname"].get<std::string>().empty());
     std::string origin = "https://127.0.0.1:" + std::to_string(server->HttpsPort());
     std::string avatar = registered["avatar"].get<std::string>();
     ASSERT_TRUE(avatar.starts_with(origin + "/avatar/")) << avatar;
-    auto picture = https->Get(avatar.substr(origin.size()).c_str());
+    auto picture = https->Get(avatar.substr(origin.size()));
     ASSERT_TRUE(picture && picture->status == 200);
     EXPECT_EQ(picture->get_header_value("Content-Type"), "image/png");
     EXPECT_EQ(picture->body.substr(1, 3), "PNG");
@@ -207,7 +214,8 @@ TEST_F(DevserverProtocol, WrongOrMissingTokensAreAnsweredWith401) {
     const Case cases[] = {
         {"no token", with([](Json& b) { b.erase("token"); })},
         {"no timestamp", with([](Json& b) { b.erase("timestamp"); })},
-        {"token of another time", with([&](Json& b) { b["token"] = AESUtils::Encrypt(std::to_string(t - 1), kDevKey); })},
+        {"token of another time",
+         with([&](Json& b) { b["token"] = AESUtils::Encrypt(std::to_string(t - 1), kDevKey); })},
         {"token under another key", RewardBody(user, 1, t, "Another-Key-0016")},
         {"token not hex", with([](Json& b) { b["token"] = "not a cipher"; })},
         {"timestamp as text", with([&](Json& b) { b["timestamp"] = std::to_string(t); })},
@@ -295,10 +303,8 @@ TEST_F(DevserverProtocol, AWithdrawalMovesBalanceResidueProgressAndLog) {
         int code;
     };
     const Case refused[] = {
-        {"unknown option", 999, openid, 3},
-        {"unknown open id", 1, "o-nobody", 4},
-        {"condition not reached", 2, openid, 5},
-        {"ingots too low", 101, openid, 1},
+        {"unknown option", 999, openid, 3},      {"unknown open id", 1, "o-nobody", 4},
+        {"condition not reached", 2, openid, 5}, {"ingots too low", 101, openid, 1},
         {"option id as text", "1", openid, 6},
     };
     for (const Case& c : refused) {
@@ -324,8 +330,8 @@ TEST_F(DevserverProtocol, SimulatedSdkCallsNeedTheKeyAndCannotBeReplayed) {
     std::string openid = WeChatAuth(user)["openid"].get<std::string>();
     int64_t gate = 0;
     EarnAtLeast(user, 60, gate);
-    std::string body = Sealed({{"wid", 1}, {"openid", openid}, {"user_name", "玩家"},
-                               {"timestamp", Timestamp()}});
+    std::string body =
+        Sealed({{"wid", 1}, {"openid", openid}, {"user_name", "玩家"}, {"timestamp", Timestamp()}});
     int status = 0;
     Post(*https, "/sim-sdk/transfer", body, &status);
     EXPECT_EQ(status, 200);
@@ -338,10 +344,11 @@ TEST_F(DevserverProtocol, SimulatedSdkCallsNeedTheKeyAndCannotBeReplayed) {
         std::string body;
     };
     const Case cases[] = {
-        {"another key", Sealed({{"wid", 1}, {"openid", openid}, {"timestamp", Timestamp()}},
-                               "Another-Key-0016")},
+        {"another key",
+         Sealed({{"wid", 1}, {"openid", openid}, {"timestamp", Timestamp()}}, "Another-Key-0016")},
         {"no timestamp", Sealed({{"wid", 1}, {"openid", openid}})},
-        {"a stale timestamp", Sealed({{"wid", 1}, {"openid", openid}, {"timestamp", NowMs() - 3'600'000}})},
+        {"a stale timestamp",
+         Sealed({{"wid", 1}, {"openid", openid}, {"timestamp", NowMs() - 3'600'000}})},
         {"plain parameters", Json{{"wid", 1}, {"openid", openid}}.dump()},
     };
     for (const Case& c : cases) {
@@ -349,7 +356,8 @@ TEST_F(DevserverProtocol, SimulatedSdkCallsNeedTheKeyAndCannotBeReplayed) {
         Post(*https, "/sim-sdk/transfer", c.body, &status);
         EXPECT_TRUE(status == 401 || status == 400) << status;
     }
-    Post(*https, "/sim-sdk/wechat-auth", Sealed({{"userId", user}, {"timestamp", Timestamp()}}, "Another-Key-0016"), &status);
+    Post(*https, "/sim-sdk/wechat-auth",
+         Sealed({{"userId", user}, {"timestamp", Timestamp()}}, "Another-Key-0016"), &status);
     EXPECT_EQ(status, 401);
     EXPECT_EQ(Cash(user), after);
 }
@@ -386,7 +394,7 @@ TEST_F(DevserverProtocol, WeChatUserInfoAnswersOnlyALiveTokenOfItsOpenId) {
     std::string openid = auth["openid"].get<std::string>();
     EXPECT_EQ(auth["expires_in"], 7200);
     auto info = [&](const std::string& query) {
-        auto result = https->Get(("/wechat/sns/userinfo?" + query).c_str());
+        auto result = https->Get("/wechat/sns/userinfo?" + query);
         EXPECT_TRUE(result && result->status == 200);
         return result ? Json::parse(result->body, nullptr, false) : Json();
     };
@@ -402,7 +410,7 @@ TEST_F(DevserverProtocol, WeChatUserInfoAnswersOnlyALiveTokenOfItsOpenId) {
     std::string origin = "https://127.0.0.1:" + std::to_string(server->HttpsPort());
     std::string picture = profile["headimgurl"].get<std::string>();
     ASSERT_TRUE(picture.starts_with(origin));
-    auto png = https->Get(picture.substr(origin.size()).c_str());
+    auto png = https->Get(picture.substr(origin.size()));
     ASSERT_TRUE(png && png->status == 200 && png->body.substr(1, 3) == "PNG");
 
     Json again = WeChatAuth(user);
@@ -412,10 +420,9 @@ TEST_F(DevserverProtocol, WeChatUserInfoAnswersOnlyALiveTokenOfItsOpenId) {
 
     std::string otherOpenId = WeChatAuth(user + "-other")["openid"].get<std::string>();
     const Json refused = {{"errcode", 40001}, {"errmsg", "invalid credential"}};
-    for (const std::string& query :
-         {"access_token=" + std::string(64, 'a') + "&openid=" + openid,
-          "access_token=" + token + "&openid=" + otherOpenId, "access_token=" + token,
-          "openid=" + openid}) {
+    for (const std::string& query : {"access_token=" + std::string(64, 'a') + "&openid=" + openid,
+                                     "access_token=" + token + "&openid=" + otherOpenId,
+                                     "access_token=" + token, "openid=" + openid}) {
         SCOPED_TRACE(query);
         EXPECT_EQ(info(query), refused);
     }
@@ -433,13 +440,25 @@ TEST_F(DevserverProtocol, FaultsDamageTheNextAnswersOfAPath) {
     auto parsed = [](const httplib::Result& r) { return Json::parse(r->body, nullptr, false); };
     const Case cases[] = {
         {{{"fault", "status"}, {"status", 503}},
-         [](const httplib::Result& r) { ASSERT_TRUE(r); EXPECT_EQ(r->status, 503); }},
+         [](const httplib::Result& r) {
+             ASSERT_TRUE(r);
+             EXPECT_EQ(r->status, 503);
+         }},
         {{{"fault", "status"}, {"status", 401}},
-         [](const httplib::Result& r) { ASSERT_TRUE(r); EXPECT_EQ(r->status, 401); }},
+         [](const httplib::Result& r) {
+             ASSERT_TRUE(r);
+             EXPECT_EQ(r->status, 401);
+         }},
         {{{"fault", "truncated"}},
-         [&](const httplib::Result& r) { ASSERT_TRUE(r); EXPECT_TRUE(parsed(r).is_discarded()); }},
+         [&](const httplib::Result& r) {
+             ASSERT_TRUE(r);
+             EXPECT_TRUE(parsed(r).is_discarded());
+         }},
         {{{"fault", "garbage"}},
-         [&](const httplib::Result& r) { ASSERT_TRUE(r); EXPECT_TRUE(parsed(r).is_discarded()); }},
+         [&](const httplib::Result& r) {
+             ASSERT_TRUE(r);
+             EXPECT_TRUE(parsed(r).is_discarded());
+         }},
         {{{"fault", "wrong_key"}},
          [&](const httplib::Result& r) {
              ASSERT_TRUE(r);
@@ -491,7 +510,7 @@ TEST_F(DevserverProtocol, FaultsDamageTheNextAnswersOfAPath) {
         fault["path"] = "biz/SyncIncome";
         QueueFault(fault);
         auto start = std::chrono::steady_clock::now();
-        c.check(https->Post(path.c_str(), body, "application/json"));
+        c.check(https->Post(path, body, "application/json"));
         if (c.fault["fault"] == "slow") {
             EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
         }
@@ -541,9 +560,8 @@ TEST_F(DevserverProtocol, TheLogHasALinePerRequestAndNoSecret) {
     https->Post("/biz/report", RewardBody(user, 1, t), "application/json");
     Json auth = WeChatAuth(user);
     std::string access = auth["access_token"].get<std::string>();
-    https->Get(("/wechat/sns/userinfo?access_token=" + access + "&openid=" +
-                auth["openid"].get<std::string>())
-                   .c_str());
+    https->Get(("/wechat/sns/userinfo?access_token=" + access +
+                "&openid=" + auth["openid"].get<std::string>()));
     SyncIncome(user);
 
     std::string log = server->Log();
@@ -551,10 +569,10 @@ TEST_F(DevserverProtocol, TheLogHasALinePerRequestAndNoSecret) {
     EXPECT_EQ(log.find(token), std::string::npos);
     EXPECT_EQ(log.find(access), std::string::npos);
     EXPECT_EQ(log.find("access_token"), std::string::npos);
-    for (const std::string& line :
-         {"https POST /biz/report 200 user=" + user, "https POST /sim-sdk/wechat-auth 200 user=" + user,
-          "https GET /wechat/sns/userinfo 200 user=" + user,
-          "https POST /biz/SyncIncome 200 user=" + user}) {
+    for (const std::string& line : {"https POST /biz/report 200 user=" + user,
+                                    "https POST /sim-sdk/wechat-auth 200 user=" + user,
+                                    "https GET /wechat/sns/userinfo 200 user=" + user,
+                                    "https POST /biz/SyncIncome 200 user=" + user}) {
         EXPECT_NE(log.find(line + " "), std::string::npos) << line << "\n" << log;
     }
 }
