@@ -245,6 +245,12 @@ void SimulatedSdk::ClearAll() {
 
 // ----- the SDK's own calls to the local backend
 
+// The backend takes each request text once; two equal calls in one millisecond differ here.
+std::string SimulatedSdk::Nonce() {
+    std::lock_guard lock(_mutex);
+    return std::to_string(std::uniform_int_distribution<uint64_t>()(_random));
+}
+
 std::optional<std::string> SimulatedSdk::Call(const std::string& path,
                                               const std::string& paramsJson, std::string& why) {
     Json wrapper = Json::object();
@@ -289,6 +295,7 @@ void SimulatedSdk::WeChatAuth(std::shared_ptr<NativeBridgeListenerImpl> listener
         Json params = Json::object();
         params["userId"] = userId;
         params["timestamp"] = NowMs();
+        params["nonce"] = Nonce();
         std::string why;
         std::optional<std::string> grant = Call("wechat-auth", params.dump(), why);
         if (!grant) {
@@ -309,6 +316,7 @@ void SimulatedSdk::Transfer(const std::string& paramsJson,
             return;
         }
         params["timestamp"] = NowMs();
+        params["nonce"] = Nonce();
         std::string why;
         std::optional<std::string> outcome = Call("transfer", params.dump(), why);
         if (!outcome) {

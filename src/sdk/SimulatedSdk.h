@@ -80,6 +80,7 @@ private:
                                     std::string& why);
     bool WaitForOverlay(float seconds);
     std::string UserId();
+    std::string Nonce();
 
     Dispatcher& _dispatcher;
     Log& _log;
