@@ -1,10 +1,17 @@
 #include "app/Home.h"
 
+#include <charconv>
+#include <cstdio>
+
 #include "app/FreeCoin.h"
 #include "board/SyntheticArea.h"
+#include "net/Api.h"
+#include "net/ImageUtils.h"
 #include "platform/Binder.h"
 #include "platform/Engine.h"
+#include "platform/Json.h"
 #include "platform/Log.h"
+#include "platform/Widgets.h"
 #include "state/CoinMath.h"
 #include "state/CommonData.h"
 #include "state/Config.h"
@@ -117,7 +124,15 @@ void Home::InitEvent() {
         (this->*entry.button)->AddListener([this, &entry] { OpenPage(entry); });
     }
     gmButtonCoin->AddListener([] { Shell::Get().ShowToast("水果等级越高，生成金币越快"); });
-    // The avatar download joins with the login screen.
+    LoadAvatar();
+}
+
+void Home::LoadAvatar() {
+    Rect rect = gmImageAvatar->GetNode().LocalRect();
+    Log& log = GetEngine().GetLog();
+    StartRoutine(ImageUtils::LoadImage(
+        *gmImageAvatar, Data().GetAvatar().value_or(""), rect.w, rect.h,
+        [&log] { log.Write("头像加载成功"); }, [&log] { log.Write("头像加载失败"); }));
 }
 
 void Home::OpenPage(const PageButton& entry) {
@@ -280,8 +295,38 @@ void Home::PlayTreasureChest() {}
 void Home::PlayRabbit() {}
 void Home::PlayTurtle() {}
 
-// The backend balance joins with the backend client.
-void Home::RefreshAmount() {}
+// ----- the backend balances
+
+void Home::RefreshAmount() {
+    StartRoutine(Api::GetInstance().SyncIncome([this](const Result& result) {
+        // A failed sync keeps the last good texts; the timer asks again in 5 seconds.
+        if (result.Exception()) return;
+        Json answer = Json::parse(result.DataString(), nullptr, false);
+        if (!answer.is_object()) return;
+        CommonData& data = Data();
+        auto text = [&answer](const char* member) -> std::optional<std::string> {
+            if (!answer.contains(member) || !answer.at(member).is_string()) return std::nullopt;
+            return answer.at(member).get<std::string>();
+        };
+        std::optional<std::string> amount = text("Amount");
+        data.setAmount(amount);
+        std::optional<std::string> income = text("Income");
+        if (!income) return;
+        data.setIncome(income);
+        float ingots = 0;
+        auto [end, error] = std::from_chars(income->data(), income->data() + income->size(), ingots);
+        if (error != std::errc() || end != income->data() + income->size()) {
+            GetEngine().GetLog().Write("Income is not a number: " + *income);
+            return;
+        }
+        char shown[64];
+        std::snprintf(shown, sizeof shown, "%.2f", static_cast<double>(ingots));
+        gmTextIngots->SetText(std::string(shown) + "元");
+        gmTextRedEnvelope->SetText(amount.value_or("") + "元");
+        // 0.3 read in single precision is a little above 0.3, so it shows the hint.
+        if (!data.IsFinger() && static_cast<double>(ingots) > 0.3) gmFinger->GetNode().SetActive(true);
+    }));
+}
 
 // ----- buying
 

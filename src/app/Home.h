@@ -101,6 +101,7 @@ private:
     static const PageButton kPageButtons[];
 
     Routine OnLine();
+    void LoadAvatar();
     void OpenPage(const PageButton& entry);
     void NotYet(std::string_view page);
     void OpenAutomaticSynthesis();

@@ -17,6 +17,7 @@
 #include "board/SyntheticArea.h"
 #include "platform/Node.h"
 #include "state/CommonData.h"
+#include "support/ScriptedHttp.h"
 #include "support/StateFixture.h"
 #include "support/TestPaths.h"
 
@@ -36,9 +37,11 @@ protected:
         o.prefs = std::move(prefs);
         LaunchWith(std::move(o));
     }
-    // The options Launch starts from: the real assets, the fixture's clock and zone.
-    static HeadlessOptions Options(RunMode mode = RunMode::Device) {
+    // The options Launch starts from: the real assets, the fixture's clock and zone, and the
+    // fixture's scripted network (no backend answers unless a test scripts it).
+    HeadlessOptions Options(RunMode mode = RunMode::Device) {
         HeadlessOptions o;
+        o.http = &http;
         o.assets = AssetsDir();
         o.mode = mode;
         o.startWallMs = kMarch8Noon;
@@ -95,6 +98,7 @@ protected:
     Home& GetHome() { return *host->World().Find<Home>(); }
     PreferenceStore& Store() { return host->Store(); }
 
+    ScriptedHttp http;
     std::unique_ptr<HeadlessHost> host;
 };
 
