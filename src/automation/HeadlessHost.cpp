@@ -1,11 +1,16 @@
 #include "automation/HeadlessHost.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 
 #include "app/MainScene.h"
 #include "app/ToastUtils.h"
 #include "board/SyntheticArea.h"
+#include "net/Api.h"
+#include "sdk/NativeSdk.h"
+#include "sdk/SdkClient.h"
 #include "platform/Behaviour.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/Engine.h"
@@ -48,6 +53,8 @@ HeadlessHost::~HeadlessHost() {
 void HeadlessHost::Start() {
     GameSettings settings = _options.settings;
     settings.mode = _options.mode;
+    settings.dataDir = _options.dataDir;
+    settings.recordCalls = true;
     HttpClient* http = _options.http;
     if (http == nullptr) {
         if (!_http) _http = std::make_unique<CurlHttpClient>(CurlHttpSettings{settings.caFile});
@@ -74,6 +81,27 @@ void HeadlessHost::Advance(double seconds) {
     int64_t target = _step.Elapsed() + static_cast<int64_t>(std::llround(seconds * 1e6));
     while (_step.Elapsed() < target)
         Frame();
+}
+
+bool HeadlessHost::Pending() const {
+    Engine& engine = _world->GetEngine();
+    return engine.GetHttp().InFlight() > 0 || !engine.GetDispatcher().Empty() ||
+           SdkClient::GetInstance().Native().Pending() > 0;
+}
+
+bool HeadlessHost::Settle(double timeoutSeconds) {
+    using Steady = std::chrono::steady_clock;
+    auto deadline = Steady::now() + std::chrono::duration<double>(timeoutSeconds);
+    Engine& engine = _world->GetEngine();
+    while (Pending()) {
+        if (!engine.GetDispatcher().Empty() || engine.GetHttp().AnswerReady()) {
+            Frame();
+            continue;
+        }
+        if (Steady::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void HeadlessHost::WatchToasts() {
@@ -201,6 +229,8 @@ Json HeadlessHost::Dump() {
     out["toasts"] = TakeToasts();
     out["sounds"] = TakeSounds();
     out["log"] = _log.TakeNew();
+    out["sdk"] = SdkClient::GetInstance().TakeCalls();
+    out["http"] = Api::GetInstance().TakeRequests();
     Json widgets = Json::object();
     for (Behaviour* b : engine.GetScene().AllBehaviours()) {
         for (const auto& binding : b->Bindings()) {

@@ -58,6 +58,12 @@ public:
     // Frames of 1/60 s.
     void Frames(int n);
     void Advance(double seconds);
+    // Waits in real time until no HTTP exchange, SDK call or hand-off to the main loop is
+    // pending, running one frame whenever an answer has arrived so that its callbacks run.
+    // False when `timeoutSeconds` pass first.
+    bool Settle(double timeoutSeconds);
+    // Whether anything outside the frame loop still owes the game an answer.
+    bool Pending() const;
 
     // Widgets by "Controller.gmField" (the field a controller bound) or "slot:i" (the slot
     // widget of board slot i). nullptr when unknown.

@@ -113,7 +113,8 @@ Api::Api(GameContext::Key /*key*/, GameContext& context)
     : _context(context),
       _url(context.Settings().backendUrl),
       key(context.Settings().payloadKey),
-      _weChatOrigin(context.Settings().weChatOrigin) {}
+      _weChatOrigin(context.Settings().weChatOrigin),
+      _recording(context.Settings().recordCalls) {}
 
 Log& Api::GameLog() const {
     return _context.GetEngine().GetLog();
@@ -184,7 +185,6 @@ HttpAwaiter Api::Send(const char* method, std::string url, std::string body, boo
 }
 
 Json Api::TakeRequests() {
-    _recording = true;
     Json requests = std::move(_requests);
     _requests = Json::array();
     return requests;

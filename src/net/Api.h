@@ -60,7 +60,7 @@ public:
     static Result CheckWeChat(const HttpResponse& response);
 
     // Every request sent since the previous take: method, URL and body ("(token)" for a body
-    // that holds the token). Kept only once asked for (the automation driver's dump).
+    // that holds the token). Kept only when the settings ask for it (the automation driver).
     Json TakeRequests();
 
 private:

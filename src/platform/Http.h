@@ -120,6 +120,11 @@ public:
     void Poll();
     // Exchanges sent and neither delivered nor cancelled.
     size_t InFlight() const { return _pending.size(); }
+    // Whether the next Poll has an answer to deliver; delivers nothing itself.
+    bool AnswerReady() {
+        Advance();
+        return !_ready.empty();
+    }
 
 protected:
     using ExchangeId = uint64_t;

@@ -10,7 +10,8 @@
 
 namespace pomora {
 
-SdkClient::SdkClient(GameContext::Key /*key*/, GameContext& context) : _context(context) {
+SdkClient::SdkClient(GameContext::Key /*key*/, GameContext& context)
+    : _context(context), _recording(context.Settings().recordCalls) {
     const GameSettings& settings = context.Settings();
     Engine& engine = context.GetEngine();
     if (settings.Sdk() == SdkKind::Simulated) {
@@ -40,7 +41,6 @@ void SdkClient::Record(std::string_view op, std::vector<std::string> args) {
 }
 
 Json SdkClient::TakeCalls() {
-    _recording = true;
     Json calls = std::move(_calls);
     _calls = Json::array();
     return calls;

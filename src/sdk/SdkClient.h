@@ -72,8 +72,8 @@ public:
     // The simulated SDK, when it is the one answering.
     SimulatedSdk* Simulated() const { return _simulated; }
 
-    // Every call made since the previous take, as {"op": ..., "args": [...]} (for the
-    // automation driver; kept only once asked for).
+    // Every call made since the previous take, as {"op": ..., "args": [...]} (kept only when the
+    // settings ask for it, for the automation driver).
     Json TakeCalls();
 
 private:

@@ -35,8 +35,22 @@ struct GameSettings {
     // Whether the simulated SDK plays its videos in the window.
     bool adOverlay = false;
 
+    // Keep every call to the SDK and every backend request for the automation driver's dump.
+    bool recordCalls = false;
+
     bool IsEditor() const { return mode == RunMode::Editor; }
     SdkKind Sdk() const { return sdk.value_or(IsEditor() ? SdkKind::Editor : SdkKind::Simulated); }
 };
+
+// Settings from outside (flags, variables, files). Each returns an error text naming `what`,
+// empty when the value is good and was applied to `target`.
+
+// An http(s) origin for the game to append its paths to; "/" is added when it lacks one.
+std::string ApplyOrigin(const std::string& value, std::string& target, const char* what);
+// The payload key from a file: exactly 16 printable ASCII characters, one line end allowed.
+// The key itself never appears in an error.
+std::string ReadPayloadKeyFile(const std::string& file, std::string& target);
+// A certificate authority file that exists, as an absolute path.
+std::string ApplyCaFile(const std::string& value, std::string& target, const char* what);
 
 }  // namespace pomora
