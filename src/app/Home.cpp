@@ -314,7 +314,8 @@ void Home::RefreshAmount() {
         if (!income) return;
         data.setIncome(income);
         float ingots = 0;
-        auto [end, error] = std::from_chars(income->data(), income->data() + income->size(), ingots);
+        auto [end, error] =
+            std::from_chars(income->data(), income->data() + income->size(), ingots);
         if (error != std::errc() || end != income->data() + income->size()) {
             GetEngine().GetLog().Write("Income is not a number: " + *income);
             return;
@@ -324,7 +325,8 @@ void Home::RefreshAmount() {
         gmTextIngots->SetText(std::string(shown) + "元");
         gmTextRedEnvelope->SetText(amount.value_or("") + "元");
         // 0.3 read in single precision is a little above 0.3, so it shows the hint.
-        if (!data.IsFinger() && static_cast<double>(ingots) > 0.3) gmFinger->GetNode().SetActive(true);
+        if (!data.IsFinger() && static_cast<double>(ingots) > 0.3)
+            gmFinger->GetNode().SetActive(true);
     }));
 }
 

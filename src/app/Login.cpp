@@ -112,7 +112,8 @@ void Login::OnProfile(const Result& result) {
         Fail(ErrorInfo::GetUserInfoFailure()->Msg(), false);
         return;
     }
-    GetEngine().GetLog().Write("用户信息:" + profile.dump(2, ' ', false, Json::error_handler_t::replace));
+    GetEngine().GetLog().Write("用户信息:" +
+                               profile.dump(2, ' ', false, Json::error_handler_t::replace));
     if (profile.contains("errcode")) {
         Fail(ErrorInfo::GetUserInfoFailure()->Msg(), true);
         scriptDialogLoading->Hide();

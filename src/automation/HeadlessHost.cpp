@@ -2,19 +2,19 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cmath>
+#include <thread>
 
 #include "app/MainScene.h"
 #include "app/ToastUtils.h"
 #include "board/SyntheticArea.h"
 #include "net/Api.h"
-#include "sdk/NativeSdk.h"
-#include "sdk/SdkClient.h"
 #include "platform/Behaviour.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
+#include "sdk/NativeSdk.h"
+#include "sdk/SdkClient.h"
 #include "state/CommonData.h"
 
 namespace pomora {

@@ -91,9 +91,10 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& stdinStream,
             return 1;
         };
         static const std::set<std::string> kValued = {
-            "--data-dir", "--script",  "--mode",    "--seed",          "--start-wall-ms",
-            "--utc-offset", "--prefs", "--assets",  "--sdk",           "--backend",
-            "--wechat-origin", "--payload-key-file", "--ca-file"};
+            "--data-dir",      "--script",     "--mode",          "--seed",
+            "--start-wall-ms", "--utc-offset", "--prefs",         "--assets",
+            "--sdk",           "--backend",    "--wechat-origin", "--payload-key-file",
+            "--ca-file"};
         if (kValued.count(flag) != 0) {
             v = value();
             if (v == nullptr) return bad(flag + " needs a value");
@@ -130,8 +131,8 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& stdinStream,
             else
                 return bad("--sdk is editor or simulated");
         } else if (flag == "--backend" || flag == "--wechat-origin") {
-            std::string& target = flag == "--backend" ? options.settings.backendUrl
-                                                      : options.settings.weChatOrigin;
+            std::string& target =
+                flag == "--backend" ? options.settings.backendUrl : options.settings.weChatOrigin;
             if (auto error = ApplyOrigin(*v, target, flag.c_str()); !error.empty())
                 return bad(error);
         } else if (flag == "--payload-key-file") {

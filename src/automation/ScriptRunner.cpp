@@ -20,7 +20,7 @@ const std::map<std::string, std::set<std::string>, std::less<>> kOps = {
     {"advance", {"seconds"}}, {"frames", {"n"}},          {"tap", {"widget"}},
     {"press", {"x", "y"}},    {"move", {"x", "y"}},       {"release", {"x", "y"}},
     {"drag", {"from", "to"}}, {"set_wall_ms", {"value"}}, {"dump", {}},
-    {"screenshot", {"file"}}, {"settle", {"timeout_s"}}, {"sdk", {"next_ad"}},
+    {"screenshot", {"file"}}, {"settle", {"timeout_s"}},  {"sdk", {"next_ad"}},
 };
 
 const std::map<std::string, SimulatedSdk::AdEnd, std::less<>> kAdEnds = {

@@ -273,9 +273,9 @@ Routine Api::RewardExplainShuiguo(Action action) {
 
 Routine Api::report(Action action) {
     // The body holds the token: it is never logged.
-    std::string body = JsonUtils::Indented(Params({"ab", "mobileInfo", "flag", "timestamp",
-                                                   "token", "phoneId", "ts", "gateNumber",
-                                                   "questionId", "openTag"}));
+    std::string body =
+        JsonUtils::Indented(Params({"ab", "mobileInfo", "flag", "timestamp", "token", "phoneId",
+                                    "ts", "gateNumber", "questionId", "openTag"}));
     HttpResponse response = co_await PostTo("biz/report", std::move(body), true);
     Log& log = GameLog();
     if (response.status == 200) log.Write("report body:" + response.body);
@@ -285,9 +285,9 @@ Routine Api::report(Action action) {
 }
 
 Routine Api::reward(Action action) {
-    std::string body = JsonUtils::Indented(Params({"ab", "mobileInfo", "flag", "timestamp",
-                                                   "token", "gateNumber", "questionId",
-                                                   "phoneId", "openTag", "rewardType"}));
+    std::string body =
+        JsonUtils::Indented(Params({"ab", "mobileInfo", "flag", "timestamp", "token", "gateNumber",
+                                    "questionId", "phoneId", "openTag", "rewardType"}));
     HttpResponse response = co_await PostTo("biz/reward", std::move(body), true);
     Log& log = GameLog();
     if (response.status == 200) log.Write("body:" + response.body);
@@ -314,8 +314,8 @@ Routine Api::GetUserInfo(Action action) {
 Routine Api::GetUserWeChatInfo(std::string access_token, std::string openid, Action action) {
     // The URL carries the access token: it is never logged, and the driver sees the token's
     // place only.
-    std::string url = _weChatOrigin + "sns/userinfo?access_token=" + access_token +
-                      "&openid=" + openid;
+    std::string url =
+        _weChatOrigin + "sns/userinfo?access_token=" + access_token + "&openid=" + openid;
     if (_recording) {
         Json sent = Json::object();
         sent["method"] = "GET";

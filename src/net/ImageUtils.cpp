@@ -42,8 +42,8 @@ bool JpegSize(const std::string& b, int& width, int& height) {
         uint8_t marker = static_cast<uint8_t>(b[at + 1]);
         size_t length = BigEndian(b, at + 2, 2);
         // The frame header of any baseline, progressive or lossless frame.
-        bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                     marker != 0xCC;
+        bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (at + 9 > b.size()) return false;
             height = static_cast<int>(BigEndian(b, at + 5, 2));
@@ -72,9 +72,8 @@ Routine ImageUtils::LoadImage(Image& image, std::string url, float /*width*/, fl
         if (failure) failure();
         co_return;
     }
-    image.SetPicture(engine.GetResources().AddDownloadedPicture("download:" + url,
-                                                                std::move(response.body), width,
-                                                                height));
+    image.SetPicture(engine.GetResources().AddDownloadedPicture(
+        "download:" + url, std::move(response.body), width, height));
     if (success) success();
 }
 

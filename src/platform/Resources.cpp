@@ -101,8 +101,8 @@ const Picture* Resources::LoadPicture(std::string_view path) {
 
 const Picture* Resources::AddDownloadedPicture(const std::string& key, std::string encoded,
                                                int width, int height) {
-    auto picture = std::make_unique<Picture>(Picture{
-        key, {}, width, height, std::make_shared<const std::string>(std::move(encoded))});
+    auto picture = std::make_unique<Picture>(
+        Picture{key, {}, width, height, std::make_shared<const std::string>(std::move(encoded))});
     const Picture* result = picture.get();
     _downloaded.push_back(std::move(picture));
     return result;

@@ -40,7 +40,8 @@ void AdOverlay::Update() {
 
 void AdOverlay::ShowTime() {
     bool done = _left <= 0;
-    gmTextCountdown->SetText(done ? std::string() : std::to_string(static_cast<int>(std::ceil(_left))));
+    gmTextCountdown->SetText(done ? std::string()
+                                  : std::to_string(static_cast<int>(std::ceil(_left))));
     gmButtonClose->GetNode().FindTextInSubtree()->SetText(done ? "关闭" : "跳过");
 }
 

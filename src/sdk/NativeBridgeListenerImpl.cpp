@@ -45,15 +45,14 @@ void NativeBridgeListenerImpl::SucceedNow(const std::string& message) const {
 
 AppException NativeBridgeListenerImpl::FailureOf(const std::string& message) {
     Json failure = Json::parse(message, nullptr, false);
-    if (failure.is_object() && failure.contains("code") &&
-        failure.at("code").is_number_integer()) {
+    if (failure.is_object() && failure.contains("code") && failure.at("code").is_number_integer()) {
         int64_t code = failure.at("code").get<int64_t>();
         if (code >= std::numeric_limits<int32_t>::min() &&
             code <= std::numeric_limits<int32_t>::max()) {
             const Json* text = failure.contains("message") ? &failure.at("message") : nullptr;
-            return AppException(static_cast<int32_t>(code),
-                                text != nullptr && text->is_string() ? text->get<std::string>()
-                                                                     : std::string());
+            return AppException(static_cast<int32_t>(code), text != nullptr && text->is_string()
+                                                                ? text->get<std::string>()
+                                                                : std::string());
         }
     }
     return AppException(-1, message);

@@ -81,9 +81,9 @@ void SdkClient::Task(std::string_view name) {
 
 void SdkClient::Transfer(const std::string& paramsJson, LifeWatch owner, Action action) {
     Record("transfer", {paramsJson});
-    _native->Transfer(paramsJson,
-                      std::make_shared<NativeBridgeListenerImpl>(
-                          _context.GetEngine().GetDispatcher(), std::move(owner), std::move(action)));
+    _native->Transfer(
+        paramsJson, std::make_shared<NativeBridgeListenerImpl>(
+                        _context.GetEngine().GetDispatcher(), std::move(owner), std::move(action)));
 }
 
 void SdkClient::ClearAll() {

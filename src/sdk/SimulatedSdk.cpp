@@ -99,13 +99,12 @@ void SimulatedSdk::SetNextAd(AdEnd end) {
 
 // ----- advertisements
 
-void SimulatedSdk::ShowAd(const std::string& paramsJson,
-                          std::shared_ptr<AdListenerImpl> listener) {
+void SimulatedSdk::ShowAd(const std::string& paramsJson, std::shared_ptr<AdListenerImpl> listener) {
     Json params = Json::parse(paramsJson, nullptr, false);
-    std::string adType = params.is_object() && params.contains("ad_type") &&
-                                 params.at("ad_type").is_string()
-                             ? params.at("ad_type").get<std::string>()
-                             : std::string();
+    std::string adType =
+        params.is_object() && params.contains("ad_type") && params.at("ad_type").is_string()
+            ? params.at("ad_type").get<std::string>()
+            : std::string();
     Post([this, adType, listener] { PlayAd(adType, listener); });
 }
 
@@ -223,7 +222,8 @@ std::string SimulatedSdk::UserId() {
             if (fd >= 0) {
                 ssize_t written = ::write(fd, _userId->data(), _userId->size());
                 ::close(fd);
-                if (written != static_cast<ssize_t>(_userId->size())) _log.Write("SimulatedSdk: cannot keep the user id");
+                if (written != static_cast<ssize_t>(_userId->size()))
+                    _log.Write("SimulatedSdk: cannot keep the user id");
             }
         }
     }

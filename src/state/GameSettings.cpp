@@ -46,7 +46,8 @@ std::string ReadPayloadKeyFile(const std::string& file, std::string& target) {
 
 std::string ApplyCaFile(const std::string& value, std::string& target, const char* what) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(value, ec)) return std::string(what) + ": no file " + value;
+    if (!std::filesystem::is_regular_file(value, ec))
+        return std::string(what) + ": no file " + value;
     target = std::filesystem::absolute(value).string();
     return {};
 }

@@ -13,7 +13,7 @@
 #include <regex>
 #include <sstream>
 
-#include "DevServer.h"
+#include "support/DevServer.h"
 #include "support/TempDir.h"
 
 namespace pomora::test {

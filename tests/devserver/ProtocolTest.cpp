@@ -7,7 +7,7 @@
 
 #include <regex>
 
-#include "DevServer.h"
+#include "support/DevServer.h"
 #include "net/AESUtils.h"
 #include "support/TempDir.h"
 

@@ -10,6 +10,7 @@
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/Engine.h"
+#include "platform/FixedStep.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Random.h"
@@ -17,6 +18,8 @@
 #include "state/CommonData.h"
 #include "state/GameContext.h"
 #include "state/GameSettings.h"
+#include "support/EngineFixture.h"
+#include "support/ScriptedHttp.h"
 #include "support/TestPaths.h"
 
 namespace pomora::test {
@@ -28,9 +31,10 @@ class StateFixture : public ::testing::Test {
 protected:
     StateFixture()
         : resources(AssetsDir()),
-          engine(EngineServices{&clock, &resources, &log, &random, &audio}) {
+          engine(EngineServices{&clock, &resources, &log, &random, &audio, &http}) {
         context = std::make_unique<GameContext>(engine, *store, settings);
     }
+    ~StateFixture() override { context.reset(); }
 
     // A new run of the game over `next` (and, if given, other settings).
     void Restart(PreferenceStore& next, std::optional<GameSettings> with = std::nullopt) {
@@ -40,17 +44,36 @@ protected:
         context = std::make_unique<GameContext>(engine, *store, settings);
     }
     CommonData& Data() { return CommonData::GetInstance(); }
+    // Frames of 1/60 s, for what waits on the frame loop (routines, answers, hand-offs).
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            engine.Tick(step.Next());
+    }
+    // A started behaviour to own routines and listeners.
+    Probe& Owner() {
+        if (_owner == nullptr) {
+            Node& node = engine.GetScene().Root().AddChild(engine.GetScene().CreateNode("owner"));
+            _owner = static_cast<Probe*>(&node.AddBehaviour(std::make_unique<Probe>()));
+            engine.GetScene().Start();
+        }
+        return *_owner;
+    }
 
     VirtualClock clock{kMarch8Noon, 8 * 60};
     Resources resources;
     Log log;
     Random random{7};
     RecordingAudio audio;
+    ScriptedHttp http;  // no backend unless a test scripts one
     Engine engine;
+    FixedStep step;
     GameSettings settings;
     PreferenceStore memory;
     PreferenceStore* store = &memory;
     std::unique_ptr<GameContext> context;
+
+private:
+    Probe* _owner = nullptr;
 };
 
 }  // namespace pomora::test

@@ -1,4 +1,4 @@
-#include "DevServer.h"
+#include "support/DevServer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
