@@ -215,6 +215,9 @@ SettingsOutcome ParseDesktopSettings(const std::vector<std::string>& args, const
         error = "no home folder to keep the store in; give --data-dir";
         return SettingsOutcome::Error;
     }
+    settings.game.dataDir = settings.dataDir;
+    // In a window the simulated SDK's videos play on the screen.
+    settings.game.adOverlay = true;
     return SettingsOutcome::Run;
 }
 
