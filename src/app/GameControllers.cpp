@@ -6,6 +6,7 @@
 #include "app/FreeCoin.h"
 #include "app/Home.h"
 #include "app/Loading.h"
+#include "app/Login.h"
 #include "app/MainScene.h"
 #include "board/SyntheticArea.h"
 #include "platform/Scene.h"
@@ -16,6 +17,7 @@ namespace pomora {
 void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<MainScene>();
     registry.Register<Loading>();
+    registry.Register<Login>();
     registry.Register<DialogLoading>();
     registry.Register<DialogException>();
     registry.Register<Home>();

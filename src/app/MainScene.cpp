@@ -2,6 +2,7 @@
 
 #include "app/Home.h"
 #include "app/Loading.h"
+#include "app/Login.h"
 #include "app/ToastUtils.h"
 #include "platform/Audio.h"
 #include "platform/Binder.h"
@@ -73,15 +74,16 @@ void MainScene::Bind(Binder& binder) {
     binder.Bind("gmCanvas", gmCanvas);
     binder.Bind("gmUILoading", gmUILoading);
     binder.Bind("gmUIHome", gmUIHome);
+    binder.Bind("gmUILogin", gmUILogin);
     // Pages that later screens of the game bring.
-    for (auto [field, node] : {std::pair{"gmUILogin", &gmUILogin},
-                               {"gmUIMyFruit", &gmUIMyFruit},
+    for (auto [field, node] : {std::pair{"gmUIMyFruit", &gmUIMyFruit},
                                {"gmUITransfer", &gmUITransfer},
                                {"gmTransferRecord", &gmTransferRecord},
                                {"gmSettings", &gmSettings},
                                {"gmLogOut", &gmLogOut}}) {
         binder.BindOptional(field, *node);
     }
+    binder.BindController("scriptLogin", scriptLogin);
     binder.BindController("scriptLoading", scriptLoading);
     binder.BindController("scriptHome", scriptHome);
     binder.Value("gmSoundEffects", gmSoundEffects);
@@ -103,19 +105,21 @@ void MainScene::OnFirstActivate() {
     GameContext& context = GameContext::Current();
     context.SetShell(s);
 
+    Home* home = scriptHome;
+    Loading* loading = scriptLoading;
+    // The development host plays without a WeChat identity; the phone logs in first.
     if (!context.Settings().IsEditor()) {
         Log& log = GetEngine().GetLog();
         auto openId = CommonData::GetInstance().GetWeChatOpenId();
         log.Write("weChatOpenId:" + openId.value_or(""));
         if (!openId || openId->empty()) {
-            // The login screen joins here; until it exists the game goes on to loading.
             log.Write("weChatOpenId null:");
-        } else {
-            log.Write("weChatOpenId !=null: 进入");
+            scriptLogin->Show([loading, home] { loading->Show([home] { home->Show(); }); });
+            return;
         }
+        log.Write("weChatOpenId !=null: 进入");
     }
-    Home* home = scriptHome;
-    scriptLoading->Show([home] { home->Show(); });
+    loading->Show([home] { home->Show(); });
 }
 
 Vec3 MainScene::Vector3Show() {

@@ -20,6 +20,7 @@ namespace pomora {
 class AudioSource;
 class Home;
 class Loading;
+class Login;
 
 class MainScene : public Behaviour {
 public:
@@ -54,6 +55,7 @@ public:
     Node* gmTransferRecord = nullptr;
     Node* gmSettings = nullptr;
     Node* gmLogOut = nullptr;
+    Login* scriptLogin = nullptr;
     Loading* scriptLoading = nullptr;
     Home* scriptHome = nullptr;
     std::vector<std::string> gmSoundEffects;

@@ -205,7 +205,7 @@ TEST_F(HomeTest, ButtonsClickAndPagesThatAreNotThereYetSaySo) {
 }
 
 TEST_F(HomeTest, AFirstTimePlayerBuysAndMergesOnceBeforeTheTimersStart) {
-    Launch({});
+    Launch(LoggedIn());
     EXPECT_FALSE(GetHome().GameStarted());
     Wait(1.0);
     EXPECT_EQ(Levels()[0], 1);
@@ -229,7 +229,9 @@ TEST_F(HomeTest, AResumedTutorialNeverTakesAFruitAndGivesOneFreeFruitPerInstall)
     HeadlessOptions o = Options();
     o.dataDir = dir.Path();
     // Left during the tutorial with a fruit merged to level 2 in slot 0.
-    o.prefs = WithBoard({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {{"_guide_3", 1}});
+    Prefs started = LoggedIn();
+    started["_guide_3"] = 1;
+    o.prefs = WithBoard({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, started);
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         host = std::make_unique<HeadlessHost>(o);

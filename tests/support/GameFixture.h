@@ -27,8 +27,15 @@ class GameFixture : public ::testing::Test {
 protected:
     using Prefs = std::map<std::string, PreferenceValue>;
 
-    // The tutorial is done unless a test says otherwise.
-    static Prefs Finished() { return {{"_guide_1", 1}, {"_guide_3", 1}}; }
+    // A player who logged in with WeChat once (no login screen on the phone).
+    static Prefs LoggedIn() { return {{"_weChatOpenId", std::string("o-tester")}}; }
+    // Logged in, and the tutorial is done, unless a test says otherwise.
+    static Prefs Finished() {
+        Prefs prefs = LoggedIn();
+        prefs["_guide_1"] = 1;
+        prefs["_guide_3"] = 1;
+        return prefs;
+    }
 
     // Makes and starts a game over `prefs`, then runs until the home screen is up and the
     // board has made its slots.
