@@ -1,8 +1,6 @@
 #pragma once
 
-// The game's context against the real devserver on loopback ports, through the real HTTP
-// client: HTTPS checked against the devserver's own CA, the payload key in a file, the fault
-// mode on. The game's clock is virtual, so the devserver takes any timestamp.
+// The game's context (no scene) against the real devserver, through the real HTTP client.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +13,7 @@
 #include "platform/CurlHttpClient.h"
 #include "sdk/Result.h"
 #include "support/DevServer.h"
+#include "support/LocalBackend.h"
 #include "support/StateFixture.h"
 #include "support/TempDir.h"
 
@@ -23,15 +22,11 @@ namespace pomora::test {
 class BackendFixture : public ::testing::Test {
 protected:
     BackendFixture()
-        : server(StartServer(dir)),
-          curl(CurlHttpSettings{server->Ready()["ca_file"].get<std::string>()}),
+        : curl(CurlHttpSettings{backend.CaFile()}),
           resources(AssetsDir()),
           engine(EngineServices{&clock, &resources, &log, &random, &audio, &curl}) {
-        settings.backendUrl = server->Ready()["https_url"].get<std::string>();
-        settings.weChatOrigin = server->Ready()["wechat_origin"].get<std::string>();
-        settings.caFile = server->Ready()["ca_file"].get<std::string>();
-        settings.payloadKey = kDevKey;
-        settings.dataDir = dir / "device";
+        backend.Apply(settings);
+        settings.dataDir = backend.dir / "device";
         std::filesystem::create_directory(*settings.dataDir);
         context = std::make_unique<GameContext>(engine, memory, settings);
         Node& node = engine.GetScene().Root().AddChild(engine.GetScene().CreateNode("owner"));
@@ -39,15 +34,6 @@ protected:
         engine.GetScene().Start();
     }
     ~BackendFixture() override { context.reset(); }
-
-    static std::unique_ptr<DevServer> StartServer(const TempDir& dir) {
-        WriteKeyFile(dir / "key", kDevKey);
-        std::filesystem::create_directory(dir / "server");
-        return std::make_unique<DevServer>(
-            dir / "server", dir / "key",
-            std::vector<std::string>{"--faults", "--token-window-s", "0", "--seed", "7"},
-            dir.Path());
-    }
 
     // Runs frames until `done` holds (real time passes for the real network), at most 10 s.
     bool RunUntil(const std::function<bool()>& done) {
@@ -66,17 +52,11 @@ protected:
         EXPECT_TRUE(RunUntil([&] { return result.has_value(); })) << "no callback";
         return result.value_or(Result(std::make_shared<const AppException>(0, "no callback")));
     }
-    // Damages the next `count` answers of `path` (a devserver fault: see docs/devserver.md).
     void Fault(const std::string& path, Json fault, int count = 1) {
-        fault["path"] = path;
-        fault["count"] = count;
-        auto client = server->Https();
-        auto answer = client->Post("/__faults", fault.dump(), "application/json");
-        ASSERT_TRUE(answer && answer->status == 200) << "the devserver took no fault";
+        backend.Fault(path, std::move(fault), count);
     }
 
-    TempDir dir;
-    std::unique_ptr<DevServer> server;
+    LocalBackend backend;
     CurlHttpClient curl;
     VirtualClock clock{kMarch8Noon, 8 * 60};
     Resources resources;
