@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dialogs/DialogReward2.h"
 #include "platform/Binder.h"
 #include "platform/Engine.h"
 #include "platform/Json.h"
@@ -15,12 +16,16 @@ namespace pomora {
 
 void FreeCoin::Bind(Binder& binder) {
     binder.Bind("gmImageProgress1", gmImageProgress1);
+    binder.BindController("scriptDialogReward2", scriptDialogReward2);
     if (GetNode().GetButton() == nullptr) binder.Fail("button", "the offer is a button");
 }
 
 void FreeCoin::OnFirstActivate() {
     GetNode().GetButton()->AddListener([this] {
+        // One video at a time: a second tap while one loads would pay twice.
+        if (_videoAsked) return;
         GetEngine().GetLog().Write("点击免费领金币");
+        _videoAsked = true;
         Json params = Json::object();
         params[std::string(SdkClient::AD_TYPE)] = SdkClient::AD_TYPE_REWARDED_VIDEO;
         SdkClient::GetInstance().ShowAd(params.dump(), this);
@@ -50,28 +55,22 @@ void FreeCoin::Refresh() {
 }
 
 void FreeCoin::OnClose(const std::string& adInfo) {
+    _videoAsked = false;
     CommonData& data = CommonData::GetInstance();
     int32_t b = data.GetBuyTimes();
     GetEngine().GetLog().Write("当前购买次数:" + std::to_string(b));
     int64_t reward = 0;
     for (int32_t i = 0; i < 12; ++i)
         reward = coins::Add(reward, PriceUtils::GetPrice(b + i));
-    Json info;
-    try {
-        info = Json::parse(adInfo);
-    } catch (const Json::exception& e) {
-        GetEngine().GetLog().Write(std::string("FreeCoin adInfo: ") + e.what());
+    Json info = Json::parse(adInfo, nullptr, false);
+    if (!info.is_object()) {
+        // Nothing is paid for information that cannot be read.
+        GetEngine().GetLog().Write("FreeCoin adInfo is not a JSON object: " + adInfo);
         return;
     }
-    std::optional<std::string> income;
-    if (info.is_object() && info.contains("CurrentIncome") &&
-        info.at("CurrentIncome").is_string()) {
-        income = info.at("CurrentIncome").get<std::string>();
-    }
+    std::string income = CurrentIncomeOf(adInfo).value_or("");
     data.AddCoin(reward);
-    // The reward popup joins with the reward dialogs.
-    GetEngine().GetLog().Write("DialogReward2 not available yet (+" + std::to_string(reward) +
-                               " coins, " + income.value_or("") + " ingots)");
+    scriptDialogReward2->ShowCoinIngots([] {}, std::to_string(reward), income);
 }
 
 }  // namespace pomora

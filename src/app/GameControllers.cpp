@@ -9,6 +9,13 @@
 #include "app/Login.h"
 #include "app/MainScene.h"
 #include "board/SyntheticArea.h"
+#include "dialogs/DialogAutomaticSynthesis.h"
+#include "dialogs/DialogCongratulations.h"
+#include "dialogs/DialogNewItemUnlock.h"
+#include "dialogs/DialogRecycle.h"
+#include "dialogs/DialogReward2.h"
+#include "dialogs/DialogUnlock.h"
+#include "dialogs/DialogWelcomeBack.h"
 #include "platform/Scene.h"
 #include "sdk/AdOverlay.h"
 
@@ -25,6 +32,13 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<FreeCoin>();
     registry.Register<SyntheticArea>();
     registry.Register<AdOverlay>();
+    registry.Register<DialogAutomaticSynthesis>();
+    registry.Register<DialogWelcomeBack>();
+    registry.Register<DialogNewItemUnlock>();
+    registry.Register<DialogUnlock>();
+    registry.Register<DialogRecycle>();
+    registry.Register<DialogReward2>();
+    registry.Register<DialogCongratulations>();
 }
 
 }  // namespace pomora

@@ -5,6 +5,9 @@
 
 #include "app/FreeCoin.h"
 #include "board/SyntheticArea.h"
+#include "dialogs/DialogAutomaticSynthesis.h"
+#include "dialogs/DialogRecycle.h"
+#include "dialogs/DialogWelcomeBack.h"
 #include "net/Api.h"
 #include "net/ImageUtils.h"
 #include "platform/Binder.h"
@@ -12,6 +15,7 @@
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Widgets.h"
+#include "state/BalanceSync.h"
 #include "state/CoinMath.h"
 #include "state/CommonData.h"
 #include "state/Config.h"
@@ -84,6 +88,9 @@ void Home::Bind(Binder& b) {
     b.Bind("gmGuide3", gmGuide3);
     b.BindController("scriptSyntheticArea", scriptSyntheticArea);
     b.BindController("ScriptFreeCoin", ScriptFreeCoin);
+    b.BindController("scriptDialogAutomaticSynthesis", scriptDialogAutomaticSynthesis);
+    b.BindController("scriptDialogWelcomeBack", scriptDialogWelcomeBack);
+    b.BindController("scriptDialogRecycle", scriptDialogRecycle);
     if (gmRecycleTime->FindTextInSubtree() == nullptr)
         b.Fail("gmRecycleTime", "needs a text label inside");
 
@@ -92,6 +99,8 @@ void Home::Bind(Binder& b) {
     board.onDrop.Connect(Watch(), [this](Vec2 point, int32_t slot) { CheckRecycle(point, slot); });
     board.onRelease.Connect(Watch(), [this] { ReleaseRecycle(); });
     board.onMerged.Connect(Watch(), [this] { CheckGuide(); });
+    // A reward that credited cash asks for the balances again.
+    BalanceSync::Get().onRefresh.Connect(Watch(), [this] { RefreshAmount(); });
 }
 
 void Home::Show() {
@@ -150,7 +159,10 @@ void Home::NotYet(std::string_view page) {
 
 void Home::OpenAutomaticSynthesis() {
     if (Data().GetAutomaticSynthesisTime() > 0) return;  // the countdown runs: only the click
-    NotYet("DialogAutomaticSynthesis");
+    scriptDialogAutomaticSynthesis->Show([] {}, [this] {
+        Data().SetAutomaticSynthesisTime(300);
+        AutomaticSynthesisCheck();
+    });
 }
 
 void Home::OpenTransfer() {
@@ -376,8 +388,6 @@ void Home::CheckRecycle(Vec2 touchPosition, int32_t position) {
     auto it = items.find(position);
     if (it == items.end()) return;
     SyntheticItem& item = it->second;
-    // The recycle confirmation joins with the fruit dialogs; until then the sale happens at
-    // once, as a confirmed one would.
     auto exec = [this, &item] {
         if (item.Level <= 0) return;
         CommonData& data = Data();
@@ -394,7 +404,7 @@ void Home::CheckRecycle(Vec2 touchPosition, int32_t position) {
         RefreshMyInfo();
         RefreshBuyInfo();
     };
-    exec();
+    scriptDialogRecycle->Show(item, [] {}, exec);
 }
 
 // ----- the welcome-back reward and the online stamp
@@ -411,8 +421,7 @@ void Home::CheckWelcomeBackReward() {
         int64_t offline = coins::Mul(coins::Mul(perSecond, seconds) / 100, 30);
         int64_t cap = coins::Mul(8, PriceUtils::GetPrice(data.GetBuyTimes()));
         int64_t reward = offline >= 0 && offline <= cap ? offline : cap;
-        NotYet("DialogWelcomeBack (" + std::to_string(seconds) + " s away, " +
-               std::to_string(reward) + " coins)");
+        scriptDialogWelcomeBack->Show([] {}, seconds, reward);
     }
     StartRoutine(OnLine());
 }

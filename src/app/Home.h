@@ -18,6 +18,9 @@
 namespace pomora {
 
 class Button;
+class DialogAutomaticSynthesis;
+class DialogRecycle;
+class DialogWelcomeBack;
 class FreeCoin;
 class Image;
 class SyntheticArea;
@@ -89,6 +92,9 @@ public:
     Node* gmGuide3 = nullptr;
     SyntheticArea* scriptSyntheticArea = nullptr;
     FreeCoin* ScriptFreeCoin = nullptr;
+    DialogAutomaticSynthesis* scriptDialogAutomaticSynthesis = nullptr;
+    DialogWelcomeBack* scriptDialogWelcomeBack = nullptr;
+    DialogRecycle* scriptDialogRecycle = nullptr;
 
 private:
     // A side button and the page or dialog it opens; a page that the game does not have yet

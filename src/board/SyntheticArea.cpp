@@ -1,5 +1,6 @@
 #include "board/SyntheticArea.h"
 
+#include "dialogs/DialogNewItemUnlock.h"
 #include "platform/Binder.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -28,6 +29,7 @@ void SyntheticArea::Bind(Binder& binder) {
     binder.Bind("gmItem", gmItem);
     binder.Bind("gmSyntheticItemManual", gmSyntheticItemManual);
     binder.Bind("gmSyntheticItemAutomatic", gmSyntheticItemAutomatic);
+    binder.BindController("scriptDialogNewItemUnlock", scriptDialogNewItemUnlock);
     for (Node* copy : {gmSyntheticItemManual, gmSyntheticItemAutomatic}) {
         if (copy->GetImage() == nullptr)
             binder.Fail(copy->Name(), "the flying copy of a fruit needs an image");
@@ -180,13 +182,8 @@ void SyntheticArea::Merge(SyntheticItem& start, SyntheticItem& end, int32_t endI
     Node* widget = _items[static_cast<size_t>(endIndex)];
     if (Node* star = widget->Find("StarAnim")) star->GetAnimator()->Play("star");
     if (end.Level > data.GetCurrentLevel()) {
-        if (onNewLevel) {
-            onNewLevel(end.Level);
-        } else {
-            // Until the announcement joins, the board records the new highest level itself.
-            GetEngine().GetLog().Write("DialogNewItemUnlock not available yet");
-            data.SetCurrentLevel(end.Level);
-        }
+        // The announcement records the new highest level.
+        scriptDialogNewItemUnlock->Show([] {}, end.Level);
     } else if (onMergeReward) {
         onMergeReward(widget->Position());
     }
@@ -206,12 +203,7 @@ void SyntheticArea::MergeDividend(int32_t startIndex, int32_t endIndex, int32_t 
     start.Status = SyntheticItem::StatusNormal;
     end.Level += 1;
     end.Sprite = std::string(Config::ItemPath) + std::to_string(picture);
-    if (onNewLevel) {
-        onNewLevel(picture);
-    } else {
-        GetEngine().GetLog().Write("DialogNewItemUnlock not available yet");
-        Data().SetCurrentLevel(picture);
-    }
+    scriptDialogNewItemUnlock->Show([] {}, picture);
     Data().UpdateGameItemsData();
     RefreshItems();
 }

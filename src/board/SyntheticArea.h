@@ -25,6 +25,7 @@
 
 namespace pomora {
 
+class DialogNewItemUnlock;
 class Image;
 class Text;
 struct Picture;
@@ -64,9 +65,7 @@ public:
     // Two fruits are merging (counted, before the records change).
     Signal<> onMerged;
 
-    // What later screens join: the new-level announcement, the dividend draw and the rewards
-    // a merge pays. Each is given the level or the merge's end position.
-    std::function<void(int32_t level)> onNewLevel;
+    // What later screens join: the dividend draw and the rewards a merge pays.
     std::function<void(std::function<void(int32_t)> callback)> onDividendDraw;
     std::function<void(Vec3 endPosition)> onMergeReward;
 
@@ -77,6 +76,7 @@ public:
     Node* gmItem = nullptr;
     Node* gmSyntheticItemManual = nullptr;
     Node* gmSyntheticItemAutomatic = nullptr;
+    DialogNewItemUnlock* scriptDialogNewItemUnlock = nullptr;
 
 private:
     Routine Setup();

@@ -9,6 +9,8 @@
 #include "app/Home.h"
 #include "net/AESUtils.h"
 #include "state/PriceUtils.h"
+#include "state/TimeUtils.h"
+#include "state/UnitSizeUtils.h"
 #include "support/GameFixture.h"
 
 namespace pomora {
@@ -110,20 +112,20 @@ TEST_F(HomeSyncTest, AnAbsenceOfMoreThanHalfAnHourPaysTheFruitsOfflineEarningsUp
         SCOPED_TRACE(c.name);
         int64_t now = host->GetClock().WallMs();
         Data().SetOnLineTimestamp(c.awayMs > 0 ? now - c.awayMs : 0);
-        (void)host->GetLog().TakeNew();
         (void)host->TakeSounds();
         GetHome().CheckWelcomeBackReward();
-        std::string line;
-        for (const auto& l : host->GetLog().TakeNew())
-            if (l.rfind("DialogWelcomeBack", 0) == 0) line = l;
-        EXPECT_EQ(!line.empty(), c.offered) << line;
+        bool offered = Data().GetCurrentUI() == std::optional<std::string>("DialogWelcomeBack");
+        EXPECT_EQ(offered, c.offered);
         if (!c.offered) continue;
         int64_t seconds = c.awayMs / 1000;
         int64_t offline = perSecond * seconds / 100 * 30;
         int64_t reward = offline <= cap ? offline : cap;
-        EXPECT_EQ(line, "DialogWelcomeBack (" + std::to_string(seconds) + " s away, " +
-                            std::to_string(reward) + " coins) not available yet");
+        EXPECT_EQ(TextOf("DialogWelcomeBack.gmTextRewardValue"), UnitSizeUtils::GetUnit(reward));
+        EXPECT_EQ(TextOf("DialogWelcomeBack.gmTextTitle"),
+                  "您已离线" + TimeUtils::LeftTime(static_cast<int32_t>(seconds)) +
+                      ",您离开的这段时间，小水果们一共为您赚钱");
         EXPECT_EQ(host->TakeSounds(), std::vector<std::string>{"WELCOME_BACK"});
+        Tap("DialogWelcomeBack.gmButtonClose");
     }
 }
 

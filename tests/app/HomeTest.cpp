@@ -8,6 +8,7 @@
 #include "app/Home.h"
 #include "sdk/EditorSdk.h"
 #include "state/PriceUtils.h"
+#include "state/UnitSizeUtils.h"
 #include "support/GameFixture.h"
 #include "support/TempDir.h"
 
@@ -160,7 +161,7 @@ TEST_F(HomeTest, TheAutomaticCountdownSwitchesTheBoardAndItsCaption) {
     EXPECT_EQ(Store().GetInt("automatic_synthesis_time"), 299);
 }
 
-TEST_F(HomeTest, ADroppedFruitOnTheRecycleZoneIsSoldAndStaysSoldAfterARestart) {
+TEST_F(HomeTest, ADroppedFruitIsSoldOnlyWhenThePlayerSaysSoAndStaysSoldAfterARestart) {
     test::TempDir dir;
     HeadlessOptions o = Options();
     o.dataDir = dir.Path();
@@ -171,17 +172,31 @@ TEST_F(HomeTest, ADroppedFruitOnTheRecycleZoneIsSoldAndStaysSoldAfterARestart) {
     host->Start();
     host->Advance(4);
     int64_t price = Data().recyclingPrice().at(5);
-    host->Drag(FruitCenter(0), HeadlessHost::Center(Widget("Home.gmRecycel")));
+    int64_t coins = Data().GetCoin();
+    auto dropOnRecycle = [&] {
+        host->Drag(FruitCenter(0), HeadlessHost::Center(Widget("Home.gmRecycel")));
+        EXPECT_FALSE(Shows("Home.gmRecycel"));  // hidden again once the drag ends
+        EXPECT_EQ(Data().GetCurrentUI(), "DialogRecycle");
+        EXPECT_EQ(TextOf("DialogRecycle.gmTextPrice"), UnitSizeUtils::GetUnit(price));
+    };
+    dropOnRecycle();
+    (void)host->TakeSounds();
+    Tap("DialogRecycle.gmButtonClose");
+    EXPECT_TRUE(host->TakeSounds().empty());
+    EXPECT_EQ(Levels()[0], 5) << "cancelled: the fruit stays";
+    EXPECT_FALSE(Data().GetCurrentUI().has_value());
+    coins = Data().GetCoin();
+    dropOnRecycle();
+    Tap("DialogRecycle.gmButtonRecycle");
     EXPECT_EQ(Levels()[0], 0);
-    EXPECT_EQ(Data().GetCoin(), 1000 + price);
-    EXPECT_FALSE(Shows("Home.gmRecycel"));  // hidden again once the drag ends
+    EXPECT_EQ(Data().GetCoin(), coins + price);
 
     host.reset();
     o.prefs.clear();
     host = std::make_unique<HeadlessHost>(o);
     host->Start();
     EXPECT_EQ(Levels()[0], 0);
-    EXPECT_EQ(Data().GetCoin(), 1000 + price);
+    EXPECT_EQ(Data().GetCoin(), coins + price);
 }
 
 TEST_F(HomeTest, ButtonsClickAndPagesThatAreNotThereYetSaySo) {
@@ -219,7 +234,9 @@ TEST_F(HomeTest, AFirstTimePlayerBuysAndMergesOnceBeforeTheTimersStart) {
     EXPECT_TRUE(Data().GetGuide(1));
     EXPECT_FALSE(Shows("Home.gmGuide2"));
     EXPECT_TRUE(GetHome().GameStarted());
-    // A purchase while the hint is gone sets nothing more.
+    // The first merge reached a new level; once it is taken, a purchase sets nothing more.
+    EXPECT_EQ(Data().GetCurrentUI(), "DialogNewItemUnlock");
+    Tap("DialogNewItemUnlock.gmButtonReceive");
     Tap("Home.gmButtonBuy");
     EXPECT_EQ(Levels()[0], 1);
 }
@@ -254,7 +271,9 @@ TEST_F(HomeTest, CoinCreditsStopAtTheTopInsteadOfWrapping) {
     Launch(prefs);
     host->World().Find<FreeCoin>()->OnClose(std::string(EditorSdk::AD_INFO));
     EXPECT_EQ(Data().GetCoin(), kTop);
+    Tap("DialogReward2.gmButtonReceiver");
     host->Drag(FruitCenter(0), HeadlessHost::Center(Widget("Home.gmRecycel")));
+    Tap("DialogRecycle.gmButtonRecycle");
     EXPECT_EQ(Levels()[0], 0);
     EXPECT_EQ(Data().GetCoin(), kTop);
     EXPECT_EQ(Store().GetString("_COIN"), std::to_string(kTop));
@@ -300,7 +319,11 @@ TEST_F(HomeTest, EachActionOfThePlayerReachesTheDiskInOneTransaction) {
          {"_SynthesisTimes", "2024_03_08_CurrentDaySynthesisTimes", "game_item_level0",
           "game_item_level1"}},
         {"sale",
-         [&] { host->Drag(FruitCenter(1), HeadlessHost::Center(Widget("Home.gmRecycel"))); },
+         [&] {
+             Tap("DialogNewItemUnlock.gmButtonReceive");  // the merge reached a new level
+             host->Drag(FruitCenter(1), HeadlessHost::Center(Widget("Home.gmRecycel")));
+             Tap("DialogRecycle.gmButtonRecycle");
+         },
          {"game_item_level1", "_COIN"}},
     };
     for (const Action& a : actions) {

@@ -63,6 +63,7 @@ TEST_F(ShellDialogsTest, ClosingTheDialogOnTopGivesTheOneBelowTheFrontBack) {
     EXPECT_FALSE(Data().GetCurrentUI().has_value());
     DragSlot(0, 1);
     EXPECT_EQ(Levels()[1], 3);
+    Tap("DialogNewItemUnlock.gmButtonReceive");  // a new level was announced
 
     // A close callback may still name a page that is not shown, as the game's pages do when
     // they hand the front back; the next close decides again.

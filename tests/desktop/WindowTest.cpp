@@ -32,9 +32,11 @@ using Env = std::map<std::string, std::optional<std::string>>;
 // The window is half the design size, so one window pixel is two design pixels.
 constexpr float kWindowScale = 0.5f;
 
+// Levels 4 and 6 were reached before, so the merges announce nothing.
 const std::map<std::string, PreferenceValue> kPrefs = {
     {"_guide_1", 1},         {"_guide_3", 1},         {"game_item_level0", 3},
     {"game_item_level1", 3}, {"game_item_level8", 5}, {"game_item_level9", 5},
+    {"_current_level", 10},
 };
 
 struct Drag {
