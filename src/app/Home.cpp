@@ -159,10 +159,11 @@ void Home::NotYet(std::string_view page) {
 
 void Home::OpenAutomaticSynthesis() {
     if (Data().GetAutomaticSynthesisTime() > 0) return;  // the countdown runs: only the click
-    scriptDialogAutomaticSynthesis->Show([] {}, [this] {
-        Data().SetAutomaticSynthesisTime(300);
-        AutomaticSynthesisCheck();
-    });
+    scriptDialogAutomaticSynthesis->Show([] {},
+                                         [this] {
+                                             Data().SetAutomaticSynthesisTime(300);
+                                             AutomaticSynthesisCheck();
+                                         });
 }
 
 void Home::OpenTransfer() {
@@ -404,7 +405,8 @@ void Home::CheckRecycle(Vec2 touchPosition, int32_t position) {
         RefreshMyInfo();
         RefreshBuyInfo();
     };
-    scriptDialogRecycle->Show(item, [] {}, exec);
+    scriptDialogRecycle->Show(
+        item, [] {}, exec);
 }
 
 // ----- the welcome-back reward and the online stamp

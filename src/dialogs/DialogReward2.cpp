@@ -18,8 +18,10 @@ void DialogReward2::Bind(Binder& binder) {
     binder.Bind("gmRI", gmRI);
     binder.Bind("gmCI", gmCI);
     // The amounts stand at children 1 and 3 of their group.
-    for (auto [name, group, two] : {std::tuple{"gmR", gmR, false}, {"gmI", gmI, false},
-                                    {"gmRI", gmRI, true}, {"gmCI", gmCI, true}}) {
+    for (auto [name, group, two] : {std::tuple{"gmR", gmR, false},
+                                    {"gmI", gmI, false},
+                                    {"gmRI", gmRI, true},
+                                    {"gmCI", gmCI, true}}) {
         for (int child : two ? std::initializer_list<int>{1, 3} : std::initializer_list<int>{1}) {
             Node* text = group->Child(static_cast<size_t>(child));
             if (text == nullptr || text->GetText() == nullptr)

@@ -33,8 +33,8 @@ void DialogUnlock::Show(Callback close, const ItemInfo& info, int32_t level, boo
     gmImageIcon->SetPicture(info.texture);
     // The level's own picture then replaces the row's, as the catalogue shows it.
     gmTextLevel->SetText("等级: Lv." + std::to_string(level > SyntheticItem::MaxFruitLevel
-                                                           ? SyntheticItem::DividendLevel
-                                                           : level));
+                                                          ? SyntheticItem::DividendLevel
+                                                          : level));
     gmLock->SetActive(unlock);
     gmUnLock->SetActive(!unlock);
     std::string amount = std::to_string(info.amount);

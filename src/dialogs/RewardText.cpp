@@ -1,8 +1,8 @@
 #include "dialogs/RewardText.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "state/UnitSizeUtils.h"

@@ -110,12 +110,17 @@ void SimulatedSdk::ShowAd(const std::string& paramsJson, std::shared_ptr<AdListe
 
 void SimulatedSdk::PlayAd(const std::string& adType,
                           const std::shared_ptr<AdListenerImpl>& listener) {
-    AdEnd end;
+    bool rewarded = adType == SdkClient::AD_TYPE_REWARDED_VIDEO;
+    AdEnd end = AdEnd::Close;
     std::string income;
     {
         std::lock_guard lock(_mutex);
-        end = _nextAd;
-        _nextAd = AdEnd::Close;
+        // What the driver asked is for the next video the player waits for, not for an
+        // interstitial that happens to come first.
+        if (rewarded) {
+            end = _nextAd;
+            _nextAd = AdEnd::Close;
+        }
         income = std::to_string(std::uniform_int_distribution<int>(1, 60)(_random));
     }
     // Cents as a decimal text, the way the phone's SDK reports a video's income.
@@ -143,7 +148,6 @@ void SimulatedSdk::PlayAd(const std::string& adType,
         return;
     }
     listener->OnShow(info.dump());
-    bool rewarded = adType == SdkClient::AD_TYPE_REWARDED_VIDEO;
     if (_settings.showOverlay && end == AdEnd::Close) {
         bool watched = WaitForOverlay(rewarded ? _settings.videoSeconds : kInterstitialSeconds);
         if (!watched) end = AdEnd::Skip;

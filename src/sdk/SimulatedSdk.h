@@ -6,7 +6,7 @@
 // - A rewarded video loads, shows and closes with an information text carrying "ad_type" and
 //   "CurrentIncome". In the window it plays as a full-screen overlay with a countdown and a
 //   close button (closing before the end skips); without one (headless) it ends at once, the
-//   way the driver asked for the next advertisement (close, fail to load, throw, skip).
+//   way the driver asked for the next rewarded video (close, fail to load, throw, skip).
 // - "wechatAuth" asks the local backend's WeChat stand-in for an access token and open id;
 //   "transfer" asks it to pay a withdrawal out and answers its "Code" and "Msg".
 // - "getParamsSync" answers the development values and a user id that stays the same for one
@@ -64,7 +64,7 @@ public:
     void ClearAll() override;
     size_t Pending() const override;
 
-    // How the next advertisement ends (then back to Close). Any thread.
+    // How the next rewarded video ends (then back to Close). Any thread.
     void SetNextAd(AdEnd end);
     // The window's overlay: the player closed the video, after its end (`watched`) or before.
     // Main loop.
