@@ -49,18 +49,23 @@ struct Options {
     int delayMs = 2000;
 };
 
-// Sends `count` exchanges from its first frame, each in its own routine.
+// How many frames the loop runs before the exchanges begin: the process's first frames pay
+// for its own start (symbols bound, pages touched), which is not what is measured here.
+constexpr int kWarmUpFrames = 30;
+
+// Sends `count` exchanges in one frame once the loop is warm, each in its own routine.
 class Sender final : public Behaviour {
 public:
     Sender(std::string url, int count) : _url(std::move(url)), _count(count) {}
     std::string_view TypeName() const override { return "Sender"; }
 
     void Update() override {
-        if (_started) return;
+        if (_started || ++_frames < kWarmUpFrames) return;
         _started = true;
         for (int i = 0; i < _count; ++i)
             StartRoutine(Exchange(i));
     }
+    bool Started() const { return _started; }
 
     int Done() const { return _done; }
     const std::map<int, int>& Statuses() const { return _statuses; }
@@ -78,6 +83,7 @@ private:
 
     std::string _url;
     int _count;
+    int _frames = 0;
     bool _started = false;
     int _done = 0;
     std::map<int, int> _statuses;
@@ -107,9 +113,14 @@ int RunOnce(const char* label, const std::string& url, const std::string& caFile
         next += std::chrono::microseconds(kFrameMicros);
         std::this_thread::sleep_until(next);
         auto t0 = SteadyClock::now();
+        bool warm = sender.Started();
         engine.Tick(kFrameMicros);
         double ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count();
-        if (steps.empty()) sendMs = ms;
+        if (warm == sender.Started()) {
+            if (!warm) continue;  // a warm-up frame
+        } else {
+            sendMs = ms;  // the frame that sent them all
+        }
         steps.push_back(ms);
         maxInFlight = std::max(maxInFlight, http.InFlight());
         if (sender.Done() == count) ++after;

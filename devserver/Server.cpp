@@ -101,6 +101,9 @@ void Server::Configure(Listener& listener) {
     // An idle connection holds its thread, and a stop waits for it, this long.
     server.set_keep_alive_timeout(2);
     server.set_payload_max_length(1 << 20);
+    // Every connection holds a thread; a game with many requests in flight (and the slow fault
+    // holding each one) must not wait for another's answer to be taken.
+    server.new_task_queue = [] { return new httplib::ThreadPool(64); };
     server.set_read_timeout(10);
     server.set_write_timeout(10);
 

@@ -1,7 +1,5 @@
 #include "dialogs/DialogReward2.h"
 
-#include <tuple>
-
 #include "dialogs/RewardText.h"
 #include "platform/Binder.h"
 #include "platform/Node.h"
@@ -18,16 +16,17 @@ void DialogReward2::Bind(Binder& binder) {
     binder.Bind("gmRI", gmRI);
     binder.Bind("gmCI", gmCI);
     // The amounts stand at children 1 and 3 of their group.
-    for (auto [name, group, two] : {std::tuple{"gmR", gmR, false},
-                                    {"gmI", gmI, false},
-                                    {"gmRI", gmRI, true},
-                                    {"gmCI", gmCI, true}}) {
-        for (int child : two ? std::initializer_list<int>{1, 3} : std::initializer_list<int>{1}) {
-            Node* text = group->Child(static_cast<size_t>(child));
-            if (text == nullptr || text->GetText() == nullptr)
-                binder.Fail(name, "child " + std::to_string(child) + " must be an amount text");
-        }
-    }
+    auto amountAt = [&binder](const char* name, Node* group, size_t child) {
+        Node* text = group->Child(child);
+        if (text == nullptr || text->GetText() == nullptr)
+            binder.Fail(name, "child " + std::to_string(child) + " must be an amount text");
+    };
+    amountAt("gmR", gmR, 1);
+    amountAt("gmI", gmI, 1);
+    amountAt("gmRI", gmRI, 1);
+    amountAt("gmRI", gmRI, 3);
+    amountAt("gmCI", gmCI, 1);
+    amountAt("gmCI", gmCI, 3);
 }
 
 void DialogReward2::OnFirstActivate() {

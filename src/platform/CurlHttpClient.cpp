@@ -1,6 +1,8 @@
 #include "platform/CurlHttpClient.h"
 
 #include <curl/curl.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -291,7 +293,13 @@ CurlHttpClient::CurlHttpClient(CurlHttpSettings settings) : _impl(std::make_uniq
     _impl->settings = std::move(settings);
     _impl->multi.reset(curl_multi_init());
     if (!_impl->multi) throw std::runtime_error("libcurl cannot make a multi handle");
-    _impl->worker = std::thread([impl = _impl.get()] { impl->Run(); });
+    _impl->worker = std::thread([impl = _impl.get()] {
+        // TLS handshakes are CPU work that can wait a moment: woken by the frame loop, this
+        // thread must not take the loop's CPU away in the middle of its frame.
+        sched_param batch{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+        impl->Run();
+    });
 }
 
 CurlHttpClient::~CurlHttpClient() {
@@ -304,10 +312,16 @@ CurlHttpClient::~CurlHttpClient() {
 }
 
 void CurlHttpClient::Start(ExchangeId id, const HttpRequest& request) {
-    {
-        std::lock_guard lock(_impl->mutex);
-        _impl->incoming.emplace_back(id, request);
-    }
+    std::lock_guard lock(_impl->mutex);
+    _impl->incoming.emplace_back(id, request);
+    // The transfer thread is woken once for the whole frame's requests (Flush): waking it for
+    // each one hands it the CPU fifty times inside one frame.
+    _wakePending = true;
+}
+
+void CurlHttpClient::Flush() {
+    if (!_wakePending) return;
+    _wakePending = false;
     _impl->Wake();
 }
 

@@ -44,9 +44,13 @@ protected:
     void Abort(ExchangeId id) override;
     void Advance() override;
 
+public:
+    void Flush() override;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
+    bool _wakePending = false;  // main thread only
 };
 
 // One exchange from start to end on the calling thread, which it blocks; safe on any thread.

@@ -57,6 +57,7 @@ void Engine::Tick(int64_t dtMicros) {
     _scene->UpdateBehaviours();
     _scene->FlushDestroyed();
     ApplyLayouts(_scene->Root());
+    _http->Flush();
 }
 
 }  // namespace pomora

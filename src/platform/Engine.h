@@ -3,8 +3,9 @@
 // The frame loop. One Tick does, in order: the pointer input of this frame, the dispatcher's
 // queued actions, the HTTP client's poll (answers that arrived are delivered, so a routine
 // awaiting one resumes in this same frame), due timers, routines whose wait has ended, tweens
-// and animation states, each active behaviour's per-frame step, scheduled destructions and
-// the layout pass. The desktop draws after Tick; drawing never changes state.
+// and animation states, each active behaviour's per-frame step, scheduled destructions, the
+// layout pass, and last the HTTP requests of the frame sent off together. The desktop draws
+// after Tick; drawing never changes state.
 
 #include <cstdint>
 #include <memory>

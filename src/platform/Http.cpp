@@ -58,6 +58,7 @@ void HttpClient::Cancel(ExchangeId id) {
 }
 
 void HttpClient::Poll() {
+    Flush();
     Advance();
     // Only what had arrived before delivery starts: an exchange sent by a callback is never
     // answered within the same Poll.

@@ -135,6 +135,13 @@ protected:
     virtual void Abort(ExchangeId id) = 0;
     // Moves the transfers on and reports what ended; called by Poll, never waits.
     virtual void Advance() {}
+
+public:
+    // Lets the transfers started since the last call leave now; the engine calls it at the end
+    // of every frame, so one frame's requests leave together. Poll does it too.
+    virtual void Flush() {}
+
+protected:
     // Reports the end of a transfer; delivered by the next delivery of Poll.
     void Complete(ExchangeId id, HttpResponse response);
 
