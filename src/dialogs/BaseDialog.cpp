@@ -79,8 +79,8 @@ void BaseDialog::CheckAdInterstitialfull() {
 
 void BaseDialog::Enter(std::string_view pageName) {
     Vec2 screen = GetEngine().ScreenSize();
-    const double w = screen.x;
-    const double h = screen.y;
+    const auto w = static_cast<double>(screen.x);
+    const auto h = static_cast<double>(screen.y);
     // Our scene's units are design units; the phone's canvas maps them to pixels by width.
     const double pixels = w / kDesignWidth;
     Affine2D canvas = gmCanvas->LocalToWorld();
@@ -103,7 +103,7 @@ void BaseDialog::Enter(std::string_view pageName) {
     } else {
         Vec3 local = gmFrame->LocalPosition();
         double ty = static_cast<double>(canvas.Apply({local.x, local.y}).y) * pixels;
-        double fh = gmFrame->LocalRect().h;
+        auto fh = static_cast<double>(gmFrame->LocalRect().h);
         auto width = static_cast<int32_t>(w);
         params[std::string(SdkClient::WIDTH)] = width;
         params[std::string(SdkClient::HEIGHT)] = width / 16 * 13;

@@ -7,8 +7,8 @@
 
 #include <regex>
 
-#include "support/DevServer.h"
 #include "net/AESUtils.h"
+#include "support/DevServer.h"
 #include "support/TempDir.h"
 
 namespace pomora::test {
