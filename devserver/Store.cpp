@@ -119,11 +119,10 @@ Balances Store::GetBalances(const std::string& userId) {
     return Balances{row.Int(0), row.Int(1)};
 }
 
-int64_t Store::Preview(const std::string& userId, int64_t gate, int64_t drawnCash,
-                       int64_t drawnIngots, int64_t nowMs) {
-    std::lock_guard lock(_mutex);
-    Transaction tx(_db);
-    Ensure(userId, nowMs);
+// The first draw of a gate is the one it keeps: a preview fixes it, a reward without one
+// draws it then.
+void Store::KeepDraw(const std::string& userId, int64_t gate, int64_t drawnCash,
+                     int64_t drawnIngots) {
     _db.Prepare(
            "INSERT OR IGNORE INTO rewards(user_id, gate, cash_cents, ingot_cents) "
            "VALUES(?, ?, ?, ?)")
@@ -132,6 +131,14 @@ int64_t Store::Preview(const std::string& userId, int64_t gate, int64_t drawnCas
         .Bind(3, drawnCash)
         .Bind(4, drawnIngots)
         .Run();
+}
+
+int64_t Store::Preview(const std::string& userId, int64_t gate, int64_t drawnCash,
+                       int64_t drawnIngots, int64_t nowMs) {
+    std::lock_guard lock(_mutex);
+    Transaction tx(_db);
+    Ensure(userId, nowMs);
+    KeepDraw(userId, gate, drawnCash, drawnIngots);
     Statement row = _db.Prepare("SELECT cash_cents FROM rewards WHERE user_id = ? AND gate = ?");
     row.Bind(1, userId).Bind(2, gate);
     row.Step();
@@ -146,14 +153,7 @@ Grant Store::GrantReward(const std::string& userId, int64_t gate, int64_t drawnC
     Transaction tx(_db);
     Ensure(userId, nowMs);
     // A reward without a preview (the preview request failed) is drawn here.
-    _db.Prepare(
-           "INSERT OR IGNORE INTO rewards(user_id, gate, cash_cents, ingot_cents) "
-           "VALUES(?, ?, ?, ?)")
-        .Bind(1, userId)
-        .Bind(2, gate)
-        .Bind(3, drawnCash)
-        .Bind(4, drawnIngots)
-        .Run();
+    KeepDraw(userId, gate, drawnCash, drawnIngots);
     Statement row = _db.Prepare(
         "SELECT cash_cents, ingot_cents, granted_day IS NOT NULL FROM rewards "
         "WHERE user_id = ? AND gate = ?");

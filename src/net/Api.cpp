@@ -301,9 +301,9 @@ Routine Api::Registered(std::string paramsJson, Action action) {
     action(Converted(CheckSuccess(response), ReadUserInfo, GameLog(), "RegisterV3"));
 }
 
+// The same request as Registered, under the name the login flow of other builds uses.
 Routine Api::WeChatAuth(std::string paramsJson, Action action) {
-    HttpResponse response = co_await PostTo("LoginV2/RegisterV3/", std::move(paramsJson));
-    action(Converted(CheckSuccess(response), ReadUserInfo, GameLog(), "RegisterV3"));
+    return Registered(std::move(paramsJson), std::move(action));
 }
 
 Routine Api::GetUserInfo(Action action) {
