@@ -74,7 +74,7 @@ double MillisSince(SteadyClock::time_point start) {
 }  // namespace
 
 int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point processStart,
-                  std::ostream& err) {
+                  std::ostream& err, const WindowLoopHooks& hooks) {
     std::string error;
     std::optional<Fonts> fonts = FindFonts(error);
     if (!fonts) {
@@ -160,6 +160,7 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
             renderer.Draw(engine.GetScene());
             SDL_RenderPresent(sdlRenderer.get());
             ++presented;
+            if (hooks.afterFrame) hooks.afterFrame(world, true);
 
             if (settings.quitAfterFrames > 0) {
                 if (presented == 1)

@@ -4,16 +4,26 @@
 // window, and the frame loop (events, one Tick of the measured frame time, drawing).
 
 #include <chrono>
+#include <functional>
 #include <iosfwd>
 
 namespace pomora {
 
 struct DesktopSettings;
+class GameWorld;
+
+// Ways in for the benchmarks that measure the real window.
+struct WindowLoopHooks {
+    // Runs after every frame's Tick; `presented` says whether the frame put a new picture on
+    // the screen.
+    std::function<void(GameWorld& world, bool presented)> afterFrame;
+};
 
 // Runs until the window closes, SIGINT or SIGTERM arrives, or the game asks to quit; then
 // saves the store. Returns the exit status: 0, or 1 when the game cannot start (the reason
 // goes to `err`). `processStart` is when main() began, for the start-up report.
 int RunWindowLoop(const DesktopSettings& settings,
-                  std::chrono::steady_clock::time_point processStart, std::ostream& err);
+                  std::chrono::steady_clock::time_point processStart, std::ostream& err,
+                  const WindowLoopHooks& hooks = {});
 
 }  // namespace pomora
