@@ -75,8 +75,9 @@ Node& Node::AddChild(NodePtr child) {
         throw std::logic_error("AddChild needs a node without a parent");
     child->_parent = this;
     _children.push_back(std::move(child));
-    _scene->NoteChange();
     Node& added = *_children.back();
+    // It may have been drawn elsewhere in the order before (SetParent); now it is on top.
+    added.MarkChanged();
     if (_scene->Started() && added.ActiveInHierarchy()) added.RunFirstActivation();
     return added;
 }
@@ -114,7 +115,7 @@ void Node::SetSiblingIndex(size_t index) {
     s.erase(s.begin() + static_cast<std::ptrdiff_t>(from));
     index = std::min(index, s.size());
     s.insert(s.begin() + static_cast<std::ptrdiff_t>(index), self);
-    if (index != from) _scene->NoteChange();
+    if (index != from) MarkChanged();  // drawn in another place of the order
 }
 
 bool Node::IsDescendantOf(const Node& ancestor) const {

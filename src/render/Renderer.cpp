@@ -842,8 +842,8 @@ struct Renderer::Impl {
         scale = std::min(sx, sy);
         textScale = std::clamp(scale, 0.25f, 4.0f);
         outputScale = textScale;
-        PixelRect viewport = Viewport();
-        area = {0, 0, viewport.w, viewport.h};
+        PixelRect target = Viewport();
+        area = {0, 0, target.w, target.h};
         clip = {-1, -1, -1, -1};  // unknown: the next SetClip sets it
         items.clear();
         Collect(scene.Root(), Affine2D{}, 1.0f, 0, area);
@@ -874,23 +874,50 @@ struct Renderer::Impl {
         friend bool operator==(const Record&, const Record&) = default;
     };
 
+    // Where the window's picture is kept between frames. Window: the window's own back
+    // buffer keeps it (SDL's software renderer, and GL drivers that copy on present, as
+    // Mesa's software GL under X does), so a frame paints only what changed and presents.
+    // Canvas: the back buffer is undefined after a present (GPU drivers that flip), so the
+    // picture lives in a texture that each changed frame copies to the window whole.
+    enum class Keeper { Unknown, Window, Canvas };
+
+    // Learns which keeper the window has: three frames of slightly different background
+    // colours, presented; a back buffer that still holds the third kept it.
+    bool WindowKeepsPicture() {
+        SDL_SetRenderTarget(sdl, nullptr);
+        SDL_RenderSetClipRect(sdl, nullptr);
+        const Uint8 blues[] = {kBackground.b, static_cast<Uint8>(kBackground.b + 1),
+                               static_cast<Uint8>(kBackground.b + 2)};
+        for (Uint8 blue : blues) {
+            SDL_SetRenderDrawColor(sdl, kBackground.r, kBackground.g, blue, 0xff);
+            SDL_RenderClear(sdl);
+            SDL_RenderPresent(sdl);
+        }
+        float sx = 1, sy = 1;
+        SDL_RenderGetScale(sdl, &sx, &sy);
+        SDL_RenderSetScale(sdl, 1, 1);
+        bool kept = true;
+        for (SDL_Point at : {SDL_Point{0, 0}, SDL_Point{viewport.w - 1, viewport.h - 1},
+                             SDL_Point{viewport.w / 2, viewport.h / 2}}) {
+            SDL_Rect one{at.x, at.y, 1, 1};
+            Uint8 px[4] = {};
+            kept = kept && SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_RGBA32, px, 4) == 0 &&
+                   px[0] == kBackground.r && px[1] == kBackground.g && px[2] == blues[2];
+        }
+        SDL_RenderSetScale(sdl, sx, sy);
+        return kept;
+    }
+
     // The canvas is the window's viewport, pixel for pixel (drawn at another size, the same
-    // shapes would round differently); a new one starts blank, so all of it is drawn.
+    // shapes would round differently).
     bool PrepareCanvas() {
-        PixelRect viewport = Viewport();
-        int w = viewport.w, h = viewport.h;
-        if (w <= 0 || h <= 0) return false;
-        if (canvas && canvasW == w && canvasH == h) return true;
+        if (canvas) return true;
         canvas.reset(SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                       w, h));
+                                       viewport.w, viewport.h));
         if (!canvas) return false;
-        canvasW = w;
-        canvasH = h;
         // Copied pixel for pixel onto opaque pixels of its own.
         SDL_SetTextureBlendMode(canvas.get(), SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(canvas.get(), SDL_ScaleModeNearest);
-        records.clear();
-        wholeCanvas = true;
         return true;
     }
 
@@ -918,20 +945,59 @@ struct Renderer::Impl {
         records = std::move(next);
     }
 
-    bool DrawChanges(const Scene& scene) {
-        if (!PrepareCanvas()) {
-            // No canvas to keep: draw every changed frame in full.
-            if (scene.Revision() == drawnRevision && !recompose) return false;
-            Draw(scene);
-            drawnRevision = scene.Revision();
-            recompose = false;
-            return true;
+    // Clears each part and draws again, in order, every item that meets it.
+    void Paint(const DirtyRegion& dirty) {
+        SDL_RenderSetScale(sdl, scale, scale);
+        clip = {-1, -1, -1, -1};
+        for (const PixelRect& part : dirty.Rects()) {
+            SetClip(part);
+            SDL_RenderSetScale(sdl, 1, 1);
+            SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(sdl, kBackground.r, kBackground.g, kBackground.b,
+                                   kBackground.a);
+            SDL_Rect fill{part.x, part.y, part.w, part.h};
+            SDL_RenderFillRect(sdl, &fill);
+            SDL_RenderSetScale(sdl, scale, scale);
+            SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+            for (const Item& item : items) {
+                if (Intersect(item.bounds, part).Empty()) continue;
+                SetClip(Intersect(item.clip, part));
+                DrawItem(item);
+            }
         }
+        SDL_RenderSetClipRect(sdl, nullptr);
+    }
+
+    // The window's own picture from the canvas: the letterbox, then the canvas pixel for
+    // pixel.
+    void Compose() {
+        SDL_SetRenderDrawColor(sdl, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
+        SDL_RenderClear(sdl);
+        SDL_FRect dst{0, 0, static_cast<float>(viewport.w) / scale,
+                      static_cast<float>(viewport.h) / scale};
+        SDL_RenderCopyF(sdl, canvas.get(), nullptr, &dst);
+    }
+
+    bool DrawChanges(const Scene& scene) {
+        stats.paintedPixels = 0;
+        stats.passes = 0;
+        if (PixelRect now = Viewport(); !(now == viewport)) {
+            // A new size: its buffers are new, so all is drawn and the keeper learnt again.
+            viewport = now;
+            keeper = Keeper::Unknown;
+            canvas.reset();
+            records.clear();
+            whole = true;
+        }
+        if (viewport.Empty()) return false;
+        if (keeper == Keeper::Unknown)
+            keeper = WindowKeepsPicture() || !PrepareCanvas() ? Keeper::Window : Keeper::Canvas;
         uint64_t revision = scene.Revision();
-        if (revision == drawnRevision && !wholeCanvas && !recompose) {
-            stats.paintedPixels = 0;
-            stats.passes = 0;
-            return false;
+        bool show = exposed;
+        exposed = false;
+        if (revision == drawnRevision && !whole) {
+            if (show && keeper == Keeper::Canvas) Compose();
+            return show;
         }
         BeginFrame(scene);
         drawnRevision = revision;
@@ -939,46 +1005,32 @@ struct Renderer::Impl {
         FindChanges(dirty);
         // The software renderer cuts a scaled picture differently where a clip crosses it, so
         // there a changed frame is painted whole to stay the same picture.
-        if (wholeCanvas || (software && !dirty.Empty())) {
+        if (whole || (software && !dirty.Empty())) {
             dirty.Clear();
             dirty.Add(area);
         }
         dirty.Clip(area);
         stats.paintedPixels = dirty.Area();
         stats.passes = dirty.Rects().size();
-        if (dirty.Empty() && !recompose) return false;
-
-        if (!dirty.Empty()) {
+        if (dirty.Empty()) {
+            if (show && keeper == Keeper::Canvas) Compose();
+            return show;
+        }
+        if (keeper == Keeper::Canvas) {
             SDL_SetRenderTarget(sdl, canvas.get());
-            SDL_RenderSetScale(sdl, scale, scale);
-            clip = {-1, -1, -1, -1};
-            for (const PixelRect& part : dirty.Rects()) {
-                SetClip(part);
-                SDL_RenderSetScale(sdl, 1, 1);
-                SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+            Paint(dirty);
+            SDL_SetRenderTarget(sdl, nullptr);
+            Compose();
+        } else {
+            if (whole) {
+                // The letterbox too.
                 SDL_SetRenderDrawColor(sdl, kBackground.r, kBackground.g, kBackground.b,
                                        kBackground.a);
-                SDL_Rect fill{part.x, part.y, part.w, part.h};
-                SDL_RenderFillRect(sdl, &fill);
-                SDL_RenderSetScale(sdl, scale, scale);
-                SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-                for (const Item& item : items) {
-                    if (Intersect(item.bounds, part).Empty()) continue;
-                    SetClip(Intersect(item.clip, part));
-                    DrawItem(item);
-                }
+                SDL_RenderClear(sdl);
             }
-            SDL_SetRenderTarget(sdl, nullptr);
+            Paint(dirty);
         }
-
-        // The window's own picture: the letterbox, then the canvas pixel for pixel.
-        SDL_SetRenderDrawColor(sdl, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
-        SDL_RenderClear(sdl);
-        SDL_FRect dst{0, 0, static_cast<float>(canvasW) / scale,
-                      static_cast<float>(canvasH) / scale};
-        SDL_RenderCopyF(sdl, canvas.get(), nullptr, &dst);
-        wholeCanvas = false;
-        recompose = false;
+        whole = false;
         return true;
     }
 
@@ -1028,13 +1080,13 @@ struct Renderer::Impl {
     std::vector<Item> items;
 
     // What the window shows.
+    PixelRect viewport;
+    Keeper keeper = Keeper::Unknown;
     TexturePtr canvas;
-    int canvasW = 0;
-    int canvasH = 0;
     std::unordered_map<uint64_t, Record> records;  // by node id
     uint64_t drawnRevision = 0;
-    bool wholeCanvas = true;
-    bool recompose = true;
+    bool whole = true;  // nothing of the picture is there yet
+    bool exposed = false;
     uint64_t trimMark = 0;
     RendererStats stats;
 };
@@ -1053,7 +1105,7 @@ bool Renderer::DrawChanges(const Scene& scene) {
 }
 
 void Renderer::Expose() {
-    _impl->recompose = true;
+    _impl->exposed = true;
 }
 
 void Renderer::TrimCaches() {
@@ -1065,6 +1117,10 @@ RendererStats Renderer::Stats() const {
     s.pictures = _impl->pictures.size();
     s.texts = _impl->texts.size();
     s.textBytes = _impl->textBytes;
+    using Keeper = Impl::Keeper;
+    s.keeper = _impl->keeper == Keeper::Window   ? "window"
+               : _impl->keeper == Keeper::Canvas ? "canvas"
+                                                 : "";
     return s;
 }
 
