@@ -8,9 +8,14 @@
 //
 //   idle_window [--seconds 15] [--settle 5] [--screen 1280x1600] [--window WxH]
 //
+// First it measures a bare window of the same size with SDL's renderer drawing one picture:
+// under Mesa's software GL that alone is about 100 MB (the LLVM that compiles its shaders),
+// so the game's own share is the difference.
+//
 // Not a test: it needs Xvfb on PATH and takes about a minute. The game runs in a child process
 // made by fork() before anything starts a thread, through the same window loop as the program.
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -61,6 +66,12 @@ struct Shared {
     std::atomic<uint64_t> presented{0};
     std::atomic<bool> openDialog{false};
     std::atomic<bool> dialogOpen{false};
+};
+
+// Peak memory of a bare window with SDL's renderer drawing a picture: what the GL driver costs
+// before the game draws anything of its own.
+struct Baseline {
+    std::atomic<double> peakRssMb{0};
 };
 
 struct Measure {
@@ -196,6 +207,65 @@ std::string StartXvfb(const std::string& screen, pid_t& pid) {
     std::_Exit(status);
 }
 
+double OwnPeakRssMb() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+// A window of the game's size with SDL's default renderer (the game's choice, vsync on),
+// drawing a picture and a rectangle for a second.
+[[noreturn]] void RunBareWindow(const Options& options, const std::string& display,
+                                Baseline& baseline) {
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+        close(null);
+    }
+    setenv("DISPLAY", (":" + display).c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) std::_Exit(1);
+    pomora::WindowSize size = pomora::FittingWindowSize();
+    if (!options.window.empty())
+        std::sscanf(options.window.c_str(), "%dx%d", &size.width, &size.height);
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          size.width, size.height, SDL_WINDOW_RESIZABLE);
+    SDL_Renderer* renderer = SDL_CreateRenderer(
+        window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer == nullptr) std::_Exit(1);
+    SDL_Texture* picture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 64, 64);
+    SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
+    for (int i = 0; i < 60; ++i) {
+        SDL_RenderClear(renderer);
+        SDL_Rect at{i, i, 100, 100};
+        SDL_RenderCopy(renderer, picture, nullptr, &at);
+        SDL_RenderFillRect(renderer, &at);
+        SDL_RenderPresent(renderer);
+    }
+    baseline.peakRssMb.store(OwnPeakRssMb());
+    std::_Exit(0);
+}
+
+double MeasureBareWindow(const Options& options, const std::string& display) {
+    void* memory = mmap(nullptr, sizeof(Baseline), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return 0;
+    auto* baseline = new (memory) Baseline;
+    std::cout.flush();
+    pid_t pid = fork();
+    if (pid == 0) RunBareWindow(options, display, *baseline);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    double mb = baseline->peakRssMb.load();
+    baseline->~Baseline();
+    munmap(memory, sizeof(Baseline));
+    return mb;
+}
+
 bool WaitFor(pid_t pid, std::chrono::milliseconds timeout, int& status) {
     auto end = SteadyClock::now() + timeout;
     while (SteadyClock::now() < end) {
@@ -296,13 +366,14 @@ std::optional<Measure> MeasureCase(const Options& options, bool withDialog,
     return result;
 }
 
-void Print(const char* name, const Measure& m) {
+void Print(const char* name, const Measure& m, double bare) {
     bool cpuOk = m.cpuPercent <= kCpuGoalPercent;
     bool rssOk = m.peakRssMb <= kRssGoalMb;
-    std::printf("%-16s %7.1f %% (goal <= %.0f %%: %-5s) %7.1f MB (goal <= %.0f MB: %-5s) %6.1f "
-                "frames/s  %zu terminal lines\n",
+    std::printf("%-16s %7.1f %% (goal <= %.0f %%: %-6s) %7.1f MB (goal <= %.0f MB: %-6s) "
+                "%+6.1f MB over the bare window  %5.1f frames/s  %zu terminal lines\n",
                 name, m.cpuPercent, kCpuGoalPercent, cpuOk ? "met" : "MISSED", m.peakRssMb,
-                kRssGoalMb, rssOk ? "met" : "MISSED", m.framesPerSecond, m.terminalLines);
+                kRssGoalMb, rssOk ? "met" : "MISSED", m.peakRssMb - bare, m.framesPerSecond,
+                m.terminalLines);
 }
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -351,12 +422,14 @@ int main(int argc, char** argv) {
                 "of settling\n",
                 options.screen.c_str(), options.seconds, options.settle);
     int exitCode = 0;
+    double bare = MeasureBareWindow(options, display);
+    std::printf("%-16s %34s %7.1f MB (SDL and its renderer alone)\n", "bare window", "", bare);
     for (bool withDialog : {false, true}) {
         std::string error;
         auto m = MeasureCase(options, withDialog, dir, display, error);
         const char* name = withDialog ? "home + dialog" : "home screen";
         if (m) {
-            Print(name, *m);
+            Print(name, *m, bare);
         } else {
             std::printf("%-16s failed: %s\n", name, error.c_str());
             exitCode = 1;

@@ -54,21 +54,6 @@ struct RendererDeleter {
     void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 };
 
-// The design's shape at most 90% of the display's usable height (and width).
-WindowSize FittingWindowSize() {
-    const float design = Engine::kDesignSize.x / Engine::kDesignSize.y;
-    SDL_Rect usable{0, 0, 1024, 768};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0 || usable.w <= 0)
-        usable = {0, 0, 1024, 768};
-    float h = static_cast<float>(usable.h) * kScreenShare;
-    float w = h * design;
-    if (w > static_cast<float>(usable.w) * kScreenShare) {
-        w = static_cast<float>(usable.w) * kScreenShare;
-        h = w / design;
-    }
-    return {std::max(1, static_cast<int>(std::lround(w))),
-            std::max(1, static_cast<int>(std::lround(h)))};
-}
 
 // Window events after which the window shows garbage or nothing until drawn again.
 bool LosesPicture(const SDL_Event& event) {
@@ -91,6 +76,21 @@ double MillisSince(SteadyClock::time_point start) {
 }
 
 }  // namespace
+
+WindowSize FittingWindowSize() {
+    const float design = Engine::kDesignSize.x / Engine::kDesignSize.y;
+    SDL_Rect usable{0, 0, 1024, 768};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0 || usable.w <= 0)
+        usable = {0, 0, 1024, 768};
+    float h = static_cast<float>(usable.h) * kScreenShare;
+    float w = h * design;
+    if (w > static_cast<float>(usable.w) * kScreenShare) {
+        w = static_cast<float>(usable.w) * kScreenShare;
+        h = w / design;
+    }
+    return {std::max(1, static_cast<int>(std::lround(w))),
+            std::max(1, static_cast<int>(std::lround(h)))};
+}
 
 int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point processStart,
                   std::ostream& err, const WindowLoopHooks& hooks) {

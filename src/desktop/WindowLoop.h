@@ -10,6 +10,7 @@
 namespace pomora {
 
 struct DesktopSettings;
+struct WindowSize;
 class GameWorld;
 
 // Ways in for the benchmarks that measure the real window.
@@ -18,6 +19,10 @@ struct WindowLoopHooks {
     // the screen.
     std::function<void(GameWorld& world, bool presented)> afterFrame;
 };
+
+// The window's size when none is asked for: the design's shape at most 90% of the display's
+// usable height (and width). Needs SDL's video started.
+WindowSize FittingWindowSize();
 
 // Runs until the window closes, SIGINT or SIGTERM arrives, or the game asks to quit; then
 // saves the store. Returns the exit status: 0, or 1 when the game cannot start (the reason

@@ -41,7 +41,7 @@ constexpr float kDesignH = Engine::kDesignSize.y;
 constexpr SDL_Color kBackground{0x2b, 0x1d, 0x12, 0xff};
 
 // Laid-out texts kept at most, in bytes of picture; the least recently drawn go first.
-constexpr size_t kTextBudgetBytes = 8u << 20;
+constexpr size_t kTextBudgetBytes = 4u << 20;
 
 SDL_FPoint ToSdl(Vec2 p) {
     return {p.x, kDesignH - p.y};
@@ -168,6 +168,12 @@ struct Renderer::Impl {
         if (it != pictures.end()) it->second.lastUsed = serial;
     }
 
+    // Pictures the current display list does not show go at once (the loading screen's
+    // background before the home screen's loads); a picture that comes back is loaded again.
+    void ReleaseUnusedPictures() {
+        std::erase_if(pictures, [this](const auto& entry) { return entry.second.lastUsed < serial; });
+    }
+
     // Loaded when first drawn, kept while on the screen; TrimCaches lets go of the rest.
     Texture LoadTexture(const Picture& picture, bool gray) {
         std::string key = PictureKey(picture, gray);
@@ -175,7 +181,11 @@ struct Renderer::Impl {
         if (it == pictures.end()) {
             CachedPicture loaded;
             if (SurfacePtr file{IMG_Load(picture.file.string().c_str())}) {
-                SurfacePtr s{SDL_ConvertSurfaceFormat(file.get(), SDL_PIXELFORMAT_RGBA32, 0)};
+                // The drawing code reads RGBA; most PNGs decode to it already.
+                SurfacePtr s = file->format->format == SDL_PIXELFORMAT_RGBA32
+                                   ? std::move(file)
+                                   : SurfacePtr{SDL_ConvertSurfaceFormat(
+                                         file.get(), SDL_PIXELFORMAT_RGBA32, 0)};
                 if (s) {
                     if (gray) MakeGray(*s);
                     loaded.texture.reset(SDL_CreateTextureFromSurface(sdl, s.get()));
@@ -1000,6 +1010,7 @@ struct Renderer::Impl {
             return show;
         }
         BeginFrame(scene);
+        ReleaseUnusedPictures();
         drawnRevision = revision;
         DirtyRegion dirty;
         FindChanges(dirty);
