@@ -1000,8 +1000,10 @@ struct Renderer::Impl {
             whole = true;
         }
         if (viewport.Empty()) return false;
-        if (keeper == Keeper::Unknown)
-            keeper = WindowKeepsPicture() || !PrepareCanvas() ? Keeper::Window : Keeper::Canvas;
+        if (keeper == Keeper::Unknown) {
+            bool kept = learnKeeper && WindowKeepsPicture();
+            keeper = kept || !PrepareCanvas() ? Keeper::Window : Keeper::Canvas;
+        }
         uint64_t revision = scene.Revision();
         bool show = exposed;
         exposed = false;
@@ -1092,6 +1094,7 @@ struct Renderer::Impl {
 
     // What the window shows.
     PixelRect viewport;
+    bool learnKeeper = true;
     Keeper keeper = Keeper::Unknown;
     TexturePtr canvas;
     std::unordered_map<uint64_t, Record> records;  // by node id
@@ -1102,8 +1105,11 @@ struct Renderer::Impl {
     RendererStats stats;
 };
 
-Renderer::Renderer(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts)
-    : _impl(std::make_unique<Impl>(sdl, resources, fonts)) {}
+Renderer::Renderer(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts,
+                   PictureKeeping keeping)
+    : _impl(std::make_unique<Impl>(sdl, resources, fonts)) {
+    _impl->learnKeeper = keeping == PictureKeeping::Learn;
+}
 
 Renderer::~Renderer() = default;
 

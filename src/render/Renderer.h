@@ -39,11 +39,17 @@ struct RendererStats {
     std::string keeper;
 };
 
+// Where DrawChanges keeps the window's picture between frames: in the window's own buffer when
+// the window shows it keeps it there (learnt on the first frame), else in a texture; or always
+// in the texture, which tests use on machines whose windows keep their pictures.
+enum class PictureKeeping { Learn, Canvas };
+
 class Renderer {
 public:
     // `sdl` is any SDL renderer (a window's, or a software one over a surface). The caller
     // sets its logical size to the design size and owns it.
-    Renderer(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts);
+    Renderer(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts,
+             PictureKeeping keeping = PictureKeeping::Learn);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
