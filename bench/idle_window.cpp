@@ -129,8 +129,8 @@ size_t CountLines(const std::filesystem::path& file) {
 std::string StartXvfb(const std::string& screen, pid_t& pid) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return {};
-    std::vector<std::string> args = {"Xvfb",      "-displayfd", "3",   "-screen",
-                                     "0",         screen + "x24", "-nolisten", "tcp"};
+    std::vector<std::string> args = {"Xvfb", "-displayfd",   "3",         "-screen",
+                                     "0",    screen + "x24", "-nolisten", "tcp"};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -178,7 +178,7 @@ std::string StartXvfb(const std::string& screen, pid_t& pid) {
     setenv("DISPLAY", (":" + display).c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("SDL_AUDIODRIVER");
-    std::vector<std::string> args = {"--data-dir", dataDir.string(), "--mode", "editor",
+    std::vector<std::string> args = {"--data-dir", dataDir.string(), "--mode",           "editor",
                                      "--mute",     "--assets",       POMORA_BENCH_ASSETS};
     if (!options.window.empty()) {
         args.emplace_back("--window");
@@ -197,7 +197,8 @@ std::string StartXvfb(const std::string& screen, pid_t& pid) {
         if (presented) shared.presented.fetch_add(1);
         if (shared.openDialog.load() && !shared.dialogOpen.load()) {
             if (auto* dialog = world.Find<pomora::DialogException>()) {
-                dialog->Show("网络请求失败，请检查网络后重试", [] {}, [] {});
+                dialog->Show(
+                    "网络请求失败，请检查网络后重试", [] {}, [] {});
                 shared.dialogOpen.store(true);
             }
         }
@@ -233,8 +234,8 @@ double OwnPeakRssMb() {
         std::sscanf(options.window.c_str(), "%dx%d", &size.width, &size.height);
     SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           size.width, size.height, SDL_WINDOW_RESIZABLE);
-    SDL_Renderer* renderer = SDL_CreateRenderer(
-        window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer == nullptr) std::_Exit(1);
     SDL_Texture* picture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 64, 64);
@@ -251,8 +252,8 @@ double OwnPeakRssMb() {
 }
 
 double MeasureBareWindow(const Options& options, const std::string& display) {
-    void* memory = mmap(nullptr, sizeof(Baseline), PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* memory =
+        mmap(nullptr, sizeof(Baseline), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) return 0;
     auto* baseline = new (memory) Baseline;
     std::cout.flush();
@@ -369,11 +370,11 @@ std::optional<Measure> MeasureCase(const Options& options, bool withDialog,
 void Print(const char* name, const Measure& m, double bare) {
     bool cpuOk = m.cpuPercent <= kCpuGoalPercent;
     bool rssOk = m.peakRssMb <= kRssGoalMb;
-    std::printf("%-16s %7.1f %% (goal <= %.0f %%: %-6s) %7.1f MB (goal <= %.0f MB: %-6s) "
-                "%+6.1f MB over the bare window  %5.1f frames/s  %zu terminal lines\n",
-                name, m.cpuPercent, kCpuGoalPercent, cpuOk ? "met" : "MISSED", m.peakRssMb,
-                kRssGoalMb, rssOk ? "met" : "MISSED", m.peakRssMb - bare, m.framesPerSecond,
-                m.terminalLines);
+    std::printf(
+        "%-16s %7.1f %% (goal <= %.0f %%: %-6s) %7.1f MB (goal <= %.0f MB: %-6s) "
+        "%+6.1f MB over the bare window  %5.1f frames/s  %zu terminal lines\n",
+        name, m.cpuPercent, kCpuGoalPercent, cpuOk ? "met" : "MISSED", m.peakRssMb, kRssGoalMb,
+        rssOk ? "met" : "MISSED", m.peakRssMb - bare, m.framesPerSecond, m.terminalLines);
 }
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -418,9 +419,10 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(dir);
         return 1;
     }
-    std::printf("idle window: Xvfb %s (Mesa software GL), sound off, %d s measured after %d s "
-                "of settling\n",
-                options.screen.c_str(), options.seconds, options.settle);
+    std::printf(
+        "idle window: Xvfb %s (Mesa software GL), sound off, %d s measured after %d s "
+        "of settling\n",
+        options.screen.c_str(), options.seconds, options.settle);
     int exitCode = 0;
     double bare = MeasureBareWindow(options, display);
     std::printf("%-16s %34s %7.1f MB (SDL and its renderer alone)\n", "bare window", "", bare);

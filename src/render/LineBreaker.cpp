@@ -5,7 +5,7 @@ namespace pomora {
 std::vector<BrokenLine> BreakLines(std::u32string_view text, float maxWidth,
                                    const std::function<float(size_t)>& measure) {
     std::vector<BrokenLine> lines(1);
-    std::vector<float> widths;  // of the characters of the current line
+    std::vector<float> widths;                     // of the characters of the current line
     size_t lastSpace = std::u32string_view::npos;  // where in the current line
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
@@ -23,8 +23,7 @@ std::vector<BrokenLine> BreakLines(std::u32string_view text, float maxWidth,
             std::vector<float> nextWidths;
             if (lastSpace != std::u32string_view::npos && c != U' ') {
                 auto from = static_cast<std::ptrdiff_t>(lastSpace);
-                next.characters.assign(line->characters.begin() + from + 1,
-                                       line->characters.end());
+                next.characters.assign(line->characters.begin() + from + 1, line->characters.end());
                 nextWidths.assign(widths.begin() + from + 1, widths.end());
                 line->characters.resize(lastSpace);
                 widths.resize(lastSpace);

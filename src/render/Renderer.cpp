@@ -171,7 +171,8 @@ struct Renderer::Impl {
     // Pictures the current display list does not show go at once (the loading screen's
     // background before the home screen's loads); a picture that comes back is loaded again.
     void ReleaseUnusedPictures() {
-        std::erase_if(pictures, [this](const auto& entry) { return entry.second.lastUsed < serial; });
+        std::erase_if(pictures,
+                      [this](const auto& entry) { return entry.second.lastUsed < serial; });
     }
 
     // Loaded when first drawn, kept while on the screen; TrimCaches lets go of the rest.
@@ -268,7 +269,7 @@ struct Renderer::Impl {
         int n = 1;
         int m = 1;
         if (software) {
-            float limit = 200.0f / outputScale;
+            float limit = 200.0f / textScale;
             float w = std::max(std::hypot(p[3].x - p[0].x, p[3].y - p[0].y),
                                std::hypot(p[2].x - p[1].x, p[2].y - p[1].y));
             float h = std::max(std::hypot(p[1].x - p[0].x, p[1].y - p[0].y),
@@ -544,22 +545,21 @@ struct Renderer::Impl {
 
     // The text laid out into one picture at `textScale` output pixels per design pixel.
     TextImage* LayoutText(const Text& text, float maxWidth) {
-        TextKey key{text.Look(), static_cast<int>(maxWidth),
-                    static_cast<int>(textScale * 100)};
+        TextKey key{text.Look(), static_cast<int>(maxWidth), static_cast<int>(textScale * 100)};
         if (auto it = texts.find(key); it != texts.end()) {
             it->second.lastUsed = serial;
             return &it->second;
         }
-        const float scale_ = textScale;
+        const float zoom = textScale;
         std::vector<TextRun> runs =
             text.Rich()
                 ? ParseRichText(text.GetText(), text.GetColor(), text.FontSize(), text.Bold())
                 : std::vector<TextRun>{
                       {text.GetText(), text.GetColor(), text.FontSize(), text.Bold()}};
         std::vector<Glyph> glyphs = Decode(runs);
-        int outline = text.Outline() ? std::max(1, static_cast<int>(std::lround(2 * scale_))) : 0;
+        int outline = text.Outline() ? std::max(1, static_cast<int>(std::lround(2 * zoom))) : 0;
         auto pixels = [&](const TextRun& run) {
-            return std::max(1, static_cast<int>(std::lround(static_cast<float>(run.size) * scale_)));
+            return std::max(1, static_cast<int>(std::lround(static_cast<float>(run.size) * zoom)));
         };
 
         // Measure every glyph in output pixels; a glyph the CJK face lacks may be an emoji.
@@ -582,12 +582,12 @@ struct Renderer::Impl {
             if (f != nullptr) TTF_SizeUTF8(f, g.utf8.c_str(), &w, &h);
             float width = static_cast<float>(w);
             if (emoji[i] && h > 0)
-                width = width * static_cast<float>(run.size) * scale_ / static_cast<float>(h);
+                width = width * static_cast<float>(run.size) * zoom / static_cast<float>(h);
             widthOf[i] = width;
             return width;
         };
         std::vector<BrokenLine> lines =
-            BreakLines(codes, text.Wrap() ? maxWidth * scale_ : 1e9f, measure);
+            BreakLines(codes, text.Wrap() ? maxWidth * zoom : 1e9f, measure);
 
         // Each line is as tall as its tallest font; its glyphs share one baseline.
         auto metrics = [&](size_t glyph, float& ascent, float& descent) {
@@ -609,7 +609,7 @@ struct Renderer::Impl {
             if (lines[l].characters.empty()) {
                 // An empty line is as tall as the text's own size.
                 TTF_Font* f = Font(std::max(1, static_cast<int>(std::lround(
-                                                   static_cast<float>(text.FontSize()) * scale_))),
+                                                   static_cast<float>(text.FontSize()) * zoom))),
                                    text.Bold(), false);
                 up = f ? static_cast<float>(TTF_FontAscent(f)) : 0;
                 down = f ? static_cast<float>(-TTF_FontDescent(f)) : 0;
@@ -706,8 +706,8 @@ struct Renderer::Impl {
         image.h = surfaceH;
         SDL_SetTextureBlendMode(image.texture.get(), SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(image.texture.get(), SDL_ScaleModeLinear);
-        image.width = static_cast<float>(surfaceW) / scale_;
-        image.height = static_cast<float>(surfaceH) / scale_;
+        image.width = static_cast<float>(surfaceW) / zoom;
+        image.height = static_cast<float>(surfaceH) / zoom;
         image.lastUsed = serial;
         textBytes += image.Bytes();
         KeepTextsInBudget();
@@ -741,8 +741,8 @@ struct Renderer::Impl {
         Affine2D xf;
         float alpha = 1;
         std::string posePicture;
-        PixelRect clip;    // the clip of the scroll views around it
-        PixelRect bounds;  // the pixels it may touch, inside the clip
+        PixelRect clip;         // the clip of the scroll views around it
+        PixelRect bounds;       // the pixels it may touch, inside the clip
         uint64_t revision = 0;  // the latest change of the node or a parent
         uint64_t material = 0;
     };
@@ -851,7 +851,6 @@ struct Renderer::Impl {
         SDL_RenderGetScale(sdl, &sx, &sy);
         scale = std::min(sx, sy);
         textScale = std::clamp(scale, 0.25f, 4.0f);
-        outputScale = textScale;
         PixelRect target = Viewport();
         area = {0, 0, target.w, target.h};
         clip = {-1, -1, -1, -1};  // unknown: the next SetClip sets it
@@ -963,8 +962,7 @@ struct Renderer::Impl {
             SetClip(part);
             SDL_RenderSetScale(sdl, 1, 1);
             SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(sdl, kBackground.r, kBackground.g, kBackground.b,
-                                   kBackground.a);
+            SDL_SetRenderDrawColor(sdl, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
             SDL_Rect fill{part.x, part.y, part.w, part.h};
             SDL_RenderFillRect(sdl, &fill);
             SDL_RenderSetScale(sdl, scale, scale);
@@ -1086,9 +1084,8 @@ struct Renderer::Impl {
     // This frame.
     uint64_t serial = 0;  // counts display lists; what a list uses is stamped with it
     float scale = 1;      // output pixels per design pixel
-    float textScale = 1;
-    float outputScale = 1;
-    PixelRect area;  // the design area in output pixels
+    float textScale = 1;  // the scale texts are laid out at, within reason
+    PixelRect area;       // the design area in output pixels
     PixelRect clip;
     std::vector<Item> items;
 

@@ -1,9 +1,9 @@
 // When frames are due: at most 60 a second however fast the loop runs, on time on average
 // however late it wakes, and no burst of frames after a stall.
 
-#include "desktop/FramePacer.h"
-
 #include <gtest/gtest.h>
+
+#include "desktop/FramePacer.h"
 
 namespace pomora {
 namespace {

@@ -41,9 +41,7 @@ std::string TerminalWhileOpening(Resources& resources, Log& log) {
     std::FILE* capture = std::tmpfile();
     int saved = dup(2);
     dup2(fileno(capture), 2);
-    {
-        SdlAudio audio(resources, &log);
-    }
+    { SdlAudio audio(resources, &log); }
     std::fflush(stderr);
     dup2(saved, 2);
     close(saved);

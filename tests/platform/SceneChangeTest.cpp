@@ -34,31 +34,58 @@ TEST_F(SceneChangeTest, EveryVisibleSetterStampsItsNodeOnceAndTheSameValueNothin
         std::function<void()> set;
     };
     const std::vector<Case> cases = {
-        {"local position", [&] { node.SetLocalPosition({10, 20, 0}); }},
-        {"world position", [&] { node.SetPosition({30, 40, 0}); }},
-        {"size", [&] { node.SetSize({50, 60}); }},
-        {"pivot", [&] { node.SetPivot({0, 1}); }},
-        {"scale", [&] { node.SetLocalScale({2, 2, 1}); }},
+        {"local position",
+         [&] {
+             node.SetLocalPosition({10, 20, 0});
+         }},
+        {"world position",
+         [&] {
+             node.SetPosition({30, 40, 0});
+         }},
+        {"size",
+         [&] {
+             node.SetSize({50, 60});
+         }},
+        {"pivot",
+         [&] {
+             node.SetPivot({0, 1});
+         }},
+        {"scale",
+         [&] {
+             node.SetLocalScale({2, 2, 1});
+         }},
         {"rotation", [&] { node.SetLocalRotationZ(45); }},
         {"clipping", [&] { node.SetClips(true); }},
         {"activity", [&] { node.SetActive(false); }},
         {"text", [&] { text.SetText("金币"); }},
         {"font size", [&] { text.SetFontSize(40); }},
-        {"text colour", [&] { text.SetColor({1, 0, 0, 1}); }},
+        {"text colour",
+         [&] {
+             text.SetColor({1, 0, 0, 1});
+         }},
         {"rich", [&] { text.SetRich(false); }},
         {"bold", [&] { text.SetBold(true); }},
         {"wrap", [&] { text.SetWrap(false); }},
         {"alignment", [&] { text.SetAlignment(HAlign::Left, VAlign::Top); }},
-        {"outline", [&] { text.SetOutline(Color{0, 0, 0, 1}); }},
+        {"outline",
+         [&] {
+             text.SetOutline(Color{0, 0, 0, 1});
+         }},
         {"line spacing", [&] { text.SetLineSpacing(1.5f); }},
         {"picture", [&] { image.SetPicture("Texture/ui/white"); }},
-        {"tint", [&] { image.SetColor({0, 1, 0, 1}); }},
+        {"tint",
+         [&] {
+             image.SetColor({0, 1, 0, 1});
+         }},
         {"material", [&] { image.SetMaterial(material); }},
         {"fill", [&] { image.SetFillAmount(0.5f); }},
         {"fill method", [&] { image.SetFillMethod(FillMethod::Radial360); }},
         {"fill origin", [&] { image.SetFillOrigin(2); }},
         {"fill direction", [&] { image.SetFillClockwise(false); }},
-        {"slices", [&] { image.SetSlices(Vec4{8, 8, 8, 8}); }},
+        {"slices",
+         [&] {
+             image.SetSlices(Vec4{8, 8, 8, 8});
+         }},
         {"aspect", [&] { image.SetPreserveAspect(true); }},
     };
     for (const Case& c : cases) {
@@ -151,7 +178,8 @@ TEST_F(SceneChangeTest, AnimationsAndTweensChangeThePictureOnlyWhileTheyRun) {
     EXPECT_EQ(scene.Revision(), idle) << "a still scene stays at its revision";
 
     Animator& animator = node.AddAnimator();
-    animator.AddState("pop", {0.25f, false, {{0, {}, 1, 1, 0, ""}, {0.25f, {0, 40}, 1.2f, 1, 0, ""}}});
+    animator.AddState("pop",
+                      {0.25f, false, {{0, {}, 1, 1, 0, ""}, {0.25f, {0, 40}, 1.2f, 1, 0, ""}}});
     animator.Play("pop");
     uint64_t previous = scene.Revision();
     for (int i = 0; i < 10; ++i) {

@@ -1,8 +1,8 @@
 // The parts of the picture to paint again: they cover everything added, in few rectangles.
 
-#include "render/DirtyRegion.h"
-
 #include <gtest/gtest.h>
+
+#include "render/DirtyRegion.h"
 
 namespace pomora {
 namespace {

@@ -1,11 +1,11 @@
 // The line breaker on its own: every character measures 10 wide, so a width of 45 holds four.
 
-#include "render/LineBreaker.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "render/LineBreaker.h"
 
 namespace pomora {
 namespace {
