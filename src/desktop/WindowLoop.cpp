@@ -201,8 +201,8 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
             }
             if (engine.QuitRequested()) running = false;
 
-            // Sleep until the next frame is due; input that arrives meanwhile is taken at once
-            // and acted on in that frame.
+            // Sleep until the next frame is due, never spinning; input that arrives meanwhile
+            // is taken in as it comes and acted on by the next frame.
             for (int64_t wait = pacer.WaitMicros(SteadyClock::now()); running && wait > 0;
                  wait = pacer.WaitMicros(SteadyClock::now())) {
                 int ms = static_cast<int>((wait + 999) / 1000);
