@@ -1045,8 +1045,8 @@ struct Renderer::Impl {
         return true;
     }
 
-    // Lets go of the pictures and texts that no frame drew since the last trim, and of those
-    // the latest frame did not draw.
+    // Lets go of the pictures and laid-out texts that no display list used since the last
+    // trim. The kept picture does not need them; what is painted again makes them again.
     void Trim() {
         uint64_t keepFrom = std::min(trimMark, serial);
         for (auto it = pictures.begin(); it != pictures.end();) {

@@ -66,8 +66,8 @@ public:
     // even if nothing changed. A new window size is noticed by itself.
     void Expose();
 
-    // Lets go of the pictures and laid-out texts that were not on the screen since the last
-    // call; the window loop calls it now and then.
+    // Lets go of the pictures and laid-out texts that no frame used since the last call; the
+    // window loop calls it now and then.
     void TrimCaches();
 
     RendererStats Stats() const;
