@@ -8,7 +8,7 @@ namespace {
 
 // Two passes cost about their pixels plus a fixed price each (walking the scene, setting the
 // clip); a merged pass may cover this much more area before it costs more than two.
-constexpr int64_t kPassCost = 64 * 64;
+constexpr int64_t kPassCost = int64_t{64} * 64;
 
 }  // namespace
 
