@@ -7,6 +7,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define POMORA_ASAN 1
+#else
+#define POMORA_ASAN 0
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -44,10 +51,21 @@ protected:
         unsetenv("SDL_VIDEODRIVER");
         // Mesa's software GL would otherwise take a thread per core of a shared machine.
         setenv("LP_NUM_THREADS", "2", 0);
+        // SDL 2.26's X11 video and Mesa's GL leave allocations behind at exit (libdbus's 1272
+        // bytes, some of the GL context's; a bare SDL window does the same), which a sanitizer
+        // build would report as this test's. The leak check of the renderer's own code is the
+        // render suite's, which draws the same way with SDL's software renderer.
+#if POMORA_ASAN
+        __lsan_disable();
+        _leakChecksOff = true;
+#endif
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     }
     void TearDown() override {
         if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+#if POMORA_ASAN
+        if (_leakChecksOff) __lsan_enable();
+#endif
     }
 
     static std::vector<Uint8> Read(SDL_Renderer* sdl, int w, int h) {
@@ -66,6 +84,9 @@ protected:
     test::TempDir dir;
     std::unique_ptr<test::ChildProcess> xvfb;
     std::string display;
+
+private:
+    bool _leakChecksOff = false;
 };
 
 TEST_F(WindowPicture, PaintedByPartsItIsThePictureDrawnWholeOnTheHomeScreenAndADialog) {
