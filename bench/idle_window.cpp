@@ -43,6 +43,7 @@
 #include "desktop/DesktopSettings.h"
 #include "desktop/WindowLoop.h"
 #include "platform/PreferenceStore.h"
+#include "support/SaveFile.h"
 
 extern char** environ;
 
@@ -86,8 +87,7 @@ struct Measure {
 bool HomeIsUp(const std::filesystem::path& storeFile) {
     if (!std::filesystem::exists(storeFile)) return false;
     try {
-        pomora::PreferenceStore store(pomora::OpenSqlitePreferences(storeFile.string()));
-        return store.Entries().count("on_line_time_timestamp") > 0;
+        return pomora::test::ReadSaveFile(storeFile).count("on_line_time_timestamp") > 0;
     } catch (const std::exception&) {
         return false;
     }

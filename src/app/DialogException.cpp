@@ -1,8 +1,8 @@
 #include "app/DialogException.h"
 
-#include "app/MainScene.h"
 #include "platform/Binder.h"
 #include "state/CommonData.h"
+#include "state/Shell.h"
 
 namespace pomora {
 
@@ -24,16 +24,14 @@ void DialogException::Show(const std::string& content, std::function<void()> ret
     gmTextContent->SetText(content);
     _retry = std::move(retry);
     _exit = std::move(exit);
-    CommonData& data = CommonData::GetInstance();
-    data.AddDialogEnterTimes();
-    data.SetCurrentUI(std::string(kTypeName));
-    MainScene::ShowUI(node);
+    CommonData::GetInstance().AddDialogEnterTimes();
+    Shell::Get().Open(kTypeName, node);
 }
 
 void DialogException::Close(const std::function<void()>& then) {
-    MainScene::HideUI(GetNode());
-    MainScene::PlaySound(SoundEffects::CLICK);
-    CommonData::GetInstance().SetCurrentUI(std::nullopt);
+    Shell& shell = Shell::Get();
+    shell.Close(GetNode());
+    shell.PlaySound(SoundEffects::CLICK);
     if (then) {
         auto run = then;  // the callback may show the dialog again and replace it
         run();

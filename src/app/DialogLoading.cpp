@@ -1,21 +1,18 @@
 #include "app/DialogLoading.h"
 
-#include "app/MainScene.h"
 #include "platform/Node.h"
-#include "state/CommonData.h"
+#include "state/Shell.h"
 
 namespace pomora {
 
 void DialogLoading::Show() {
     Node& node = GetNode();
     if (!node.ActiveSelf()) node.SetActive(true);
-    MainScene::ShowUI(node);
-    CommonData::GetInstance().SetCurrentUI(std::string(kTypeName));
+    Shell::Get().Open(kTypeName, node);
 }
 
 void DialogLoading::Hide() {
-    MainScene::HideUI(GetNode());
-    CommonData::GetInstance().SetCurrentUI(std::nullopt);
+    Shell::Get().Close(GetNode());
 }
 
 }  // namespace pomora

@@ -2,24 +2,30 @@
 
 #include <cmath>
 
+#include "dialogs/DialogReward2.h"
 #include "platform/Binder.h"
+#include "platform/Engine.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "sdk/SdkClient.h"
+#include "state/CoinMath.h"
 #include "state/CommonData.h"
-#include "state/GameServices.h"
 #include "state/PriceUtils.h"
 
 namespace pomora {
 
 void FreeCoin::Bind(Binder& binder) {
     binder.Bind("gmImageProgress1", gmImageProgress1);
+    binder.BindController("scriptDialogReward2", scriptDialogReward2);
     if (GetNode().GetButton() == nullptr) binder.Fail("button", "the offer is a button");
 }
 
 void FreeCoin::OnFirstActivate() {
     GetNode().GetButton()->AddListener([this] {
-        GameServices::GetLog().Write("点击免费领金币");
+        // One video at a time: a second tap while one loads would pay twice.
+        if (_videoAsked) return;
+        GetEngine().GetLog().Write("点击免费领金币");
+        _videoAsked = true;
         Json params = Json::object();
         params[std::string(SdkClient::AD_TYPE)] = SdkClient::AD_TYPE_REWARDED_VIDEO;
         SdkClient::GetInstance().ShowAd(params.dump(), this);
@@ -49,28 +55,22 @@ void FreeCoin::Refresh() {
 }
 
 void FreeCoin::OnClose(const std::string& adInfo) {
+    _videoAsked = false;
     CommonData& data = CommonData::GetInstance();
     int32_t b = data.GetBuyTimes();
-    GameServices::GetLog().Write("当前购买次数:" + std::to_string(b));
+    GetEngine().GetLog().Write("当前购买次数:" + std::to_string(b));
     int64_t reward = 0;
     for (int32_t i = 0; i < 12; ++i)
-        reward += PriceUtils::GetPrice(b + i);
-    Json info;
-    try {
-        info = Json::parse(adInfo);
-    } catch (const Json::exception& e) {
-        GameServices::GetLog().Write(std::string("FreeCoin adInfo: ") + e.what());
+        reward = coins::Add(reward, PriceUtils::GetPrice(b + i));
+    Json info = Json::parse(adInfo, nullptr, false);
+    if (!info.is_object()) {
+        // Nothing is paid for information that cannot be read.
+        GetEngine().GetLog().Write("FreeCoin adInfo is not a JSON object: " + adInfo);
         return;
     }
-    std::optional<std::string> income;
-    if (info.is_object() && info.contains("CurrentIncome") &&
-        info.at("CurrentIncome").is_string()) {
-        income = info.at("CurrentIncome").get<std::string>();
-    }
-    data.SetCoin(data.GetCoin() + reward);
-    // The reward popup joins with the reward dialogs.
-    GameServices::GetLog().Write("DialogReward2 not available yet (+" + std::to_string(reward) +
-                                 " coins, " + income.value_or("") + " ingots)");
+    std::string income = CurrentIncomeOf(adInfo).value_or("");
+    data.AddCoin(reward);
+    scriptDialogReward2->ShowCoinIngots([] {}, std::to_string(reward), income);
 }
 
 }  // namespace pomora

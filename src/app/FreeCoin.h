@@ -9,6 +9,7 @@
 
 namespace pomora {
 
+class DialogReward2;
 class Image;
 
 class FreeCoin : public Behaviour, public IAdListener {
@@ -25,13 +26,20 @@ public:
     void Refresh();
 
     void OnLoadSuccess(const std::string&) override {}
-    void OnLoadFailure(const std::string&) override {}
-    void OnException(const std::string&) override {}
+    void OnLoadFailure(const std::string&) override { _videoAsked = false; }
+    void OnException(const std::string&) override { _videoAsked = false; }
     void OnShow(const std::string&) override {}
     void OnClose(const std::string& adInfo) override;
-    void OnSkip(const std::string&) override {}
+    void OnSkip(const std::string&) override { _videoAsked = false; }
+
+    // Whether a video was asked for and has not ended yet (the offer takes no tap meanwhile).
+    bool VideoAsked() const { return _videoAsked; }
 
     Image* gmImageProgress1 = nullptr;
+    DialogReward2* scriptDialogReward2 = nullptr;
+
+private:
+    bool _videoAsked = false;
 };
 
 }  // namespace pomora

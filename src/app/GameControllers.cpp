@@ -6,21 +6,39 @@
 #include "app/FreeCoin.h"
 #include "app/Home.h"
 #include "app/Loading.h"
+#include "app/Login.h"
 #include "app/MainScene.h"
 #include "board/SyntheticArea.h"
+#include "dialogs/DialogAutomaticSynthesis.h"
+#include "dialogs/DialogCongratulations.h"
+#include "dialogs/DialogNewItemUnlock.h"
+#include "dialogs/DialogRecycle.h"
+#include "dialogs/DialogReward2.h"
+#include "dialogs/DialogUnlock.h"
+#include "dialogs/DialogWelcomeBack.h"
 #include "platform/Scene.h"
+#include "sdk/AdOverlay.h"
 
 namespace pomora {
 
 void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<MainScene>();
     registry.Register<Loading>();
+    registry.Register<Login>();
     registry.Register<DialogLoading>();
     registry.Register<DialogException>();
     registry.Register<Home>();
     registry.Register<ButtonHandler>();
     registry.Register<FreeCoin>();
     registry.Register<SyntheticArea>();
+    registry.Register<AdOverlay>();
+    registry.Register<DialogAutomaticSynthesis>();
+    registry.Register<DialogWelcomeBack>();
+    registry.Register<DialogNewItemUnlock>();
+    registry.Register<DialogUnlock>();
+    registry.Register<DialogRecycle>();
+    registry.Register<DialogReward2>();
+    registry.Register<DialogCongratulations>();
 }
 
 }  // namespace pomora

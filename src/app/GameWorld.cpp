@@ -3,47 +3,39 @@
 #include <stdexcept>
 
 #include "app/GameControllers.h"
-#include "app/MainScene.h"
-#include "app/ToastUtils.h"
 #include "platform/SceneLoader.h"
 #include "sdk/SdkClient.h"
 #include "state/CommonData.h"
-#include "state/GameServices.h"
+#include "state/GameContext.h"
 
 namespace pomora {
 
-namespace {
-
-void ResetProcessWideValues() {
-    ToastUtils::Reset();
-    MainScene::ResetStatics();
-    CommonData::ResetInstance();
-    SdkClient::ResetInstance();
-}
-
-}  // namespace
-
-GameWorld::GameWorld(const PlatformParts& parts, GameSettings settings)
-    : _parts(parts), _settings(std::move(settings)) {
-    if (GameServices::Installed()) throw std::logic_error("only one game world at a time");
+GameWorld::GameWorld(const PlatformParts& parts, GameSettings settings) : _parts(parts) {
+    if (GameContext::Exists()) throw std::logic_error("only one game world at a time");
     if (parts.store == nullptr) throw std::invalid_argument("a game world needs a store");
-    // The engine checks the rest of the parts before anything process-wide is touched.
+    // The engine checks the rest of the parts before anything of the game is made.
     _engine = std::make_unique<Engine>(parts);
-    ResetProcessWideValues();
-    GameServices::Install(
-        {parts.clock, parts.store, parts.resources, parts.log, parts.random, &_settings});
+    _context = std::make_unique<GameContext>(*_engine, *parts.store, std::move(settings));
     RegisterGameControllers(_engine->GetScene().Registry());
 }
 
 GameWorld::~GameWorld() {
+    // The scene's controllers may still reach the game's singletons as they go, and the
+    // singletons the engine's dispatcher: scene, then context, then engine.
+    _engine->DestroyScene();
+    _context.reset();
     _engine.reset();
-    ResetProcessWideValues();
-    GameServices::Uninstall();
+}
+
+const GameSettings& GameWorld::Settings() const {
+    return _context->Settings();
 }
 
 void GameWorld::Start(std::string_view scenePath) {
     // The tables first: a broken table stops the start with its own message.
-    (void)CommonData::GetInstance();
+    CommonData& data = CommonData::GetInstance();
+    data.SetUserIdSource(
+        [] { return SdkClient::GetInstance().GetParamsSync(SdkClient::GET_USER_ID); });
     Scene& scene = _engine->GetScene();
     SceneLoader(scene, *_parts.resources).Load(scenePath, scene.Root());
     scene.Start();

@@ -1,9 +1,8 @@
 #pragma once
 
 // One run of the game: the engine over the platform services that main() or a test made, the
-// game's singletons over the same services, and the scene built from "Scene/Main". Only one
-// world exists at a time; destroying it resets every process-wide value of the game, so the
-// next world starts fresh.
+// game context that holds everything process-wide of the game, and the scene built from
+// "Scene/Main". Only one world exists at a time; the next world starts from nothing.
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +13,7 @@
 
 namespace pomora {
 
+class GameContext;
 class PreferenceStore;
 
 // The engine's services and the store that the player's state lives in.
@@ -34,7 +34,7 @@ public:
     void Tick(int64_t dtMicros) { _engine->Tick(dtMicros); }
 
     Engine& GetEngine() { return *_engine; }
-    const GameSettings& Settings() const { return _settings; }
+    const GameSettings& Settings() const;
     const PlatformParts& Parts() const { return _parts; }
 
     // The only controller of a type in the scene, or nullptr.
@@ -46,8 +46,8 @@ public:
 
 private:
     PlatformParts _parts;
-    GameSettings _settings;
     std::unique_ptr<Engine> _engine;
+    std::unique_ptr<GameContext> _context;
 };
 
 }  // namespace pomora

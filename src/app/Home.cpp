@@ -1,14 +1,26 @@
 #include "app/Home.h"
 
+#include <charconv>
+#include <cstdio>
+
 #include "app/FreeCoin.h"
-#include "app/MainScene.h"
 #include "board/SyntheticArea.h"
-#include "net/Config.h"
+#include "dialogs/DialogAutomaticSynthesis.h"
+#include "dialogs/DialogRecycle.h"
+#include "dialogs/DialogWelcomeBack.h"
+#include "net/Api.h"
+#include "net/ImageUtils.h"
 #include "platform/Binder.h"
+#include "platform/Engine.h"
+#include "platform/Json.h"
 #include "platform/Log.h"
+#include "platform/Widgets.h"
+#include "state/BalanceSync.h"
+#include "state/CoinMath.h"
 #include "state/CommonData.h"
-#include "state/GameServices.h"
+#include "state/Config.h"
 #include "state/PriceUtils.h"
+#include "state/Shell.h"
 #include "state/TimeUtils.h"
 #include "state/UnitSizeUtils.h"
 
@@ -21,12 +33,29 @@ CommonData& Data() {
 }
 
 void Click() {
-    MainScene::PlaySound(SoundEffects::CLICK);
+    Shell::Get().PlaySound(SoundEffects::CLICK);
 }
 
 }  // namespace
 
 // ----- showing and binding
+
+// Every side button plays the click, then opens its page. A page without an opener comes
+// with a later screen of the game.
+const Home::PageButton Home::kPageButtons[] = {
+    {&Home::gmButtonAvatar, "Settings", nullptr},
+    {&Home::gmButtonAutomaticSynthesis, "DialogAutomaticSynthesis", &Home::OpenAutomaticSynthesis},
+    {&Home::gmButtonLottery, "DialogTurntable", nullptr},
+    {&Home::gmButtonIllustrate, "DialogIllustrate", nullptr},
+    {&Home::gmButtonSignin, "DialogSignin", nullptr},
+    {&Home::gmButtonPokedex, "DialogPokedex", nullptr},
+    {&Home::gmButtonAllTransfer, "MyFruit", nullptr},
+    {&Home::gmButtonIngotsTransfer, "Transfer", &Home::OpenTransfer},
+    {&Home::gmFinger, "Transfer", &Home::OpenTransfer},
+    {&Home::gmButtonRedEnvelopeTransfer, "Transfer", nullptr},
+    {&Home::gmButtonRedEnvelopeBubbles1, "DialogRedEnvelopeBubbles", nullptr},
+    {&Home::gmButtonRedEnvelopeBubbles2, "DialogRedEnvelopeBubbles", nullptr},
+};
 
 void Home::Bind(Binder& b) {
     b.Bind("gmImageAvatar", gmImageAvatar);
@@ -59,19 +88,26 @@ void Home::Bind(Binder& b) {
     b.Bind("gmGuide3", gmGuide3);
     b.BindController("scriptSyntheticArea", scriptSyntheticArea);
     b.BindController("ScriptFreeCoin", ScriptFreeCoin);
+    b.BindController("scriptDialogAutomaticSynthesis", scriptDialogAutomaticSynthesis);
+    b.BindController("scriptDialogWelcomeBack", scriptDialogWelcomeBack);
+    b.BindController("scriptDialogRecycle", scriptDialogRecycle);
     if (gmRecycleTime->FindTextInSubtree() == nullptr)
         b.Fail("gmRecycleTime", "needs a text label inside");
-}
 
-void Home::NotYet(const std::string& page) {
-    GameServices::GetLog().Write(page + " not available yet");
+    SyntheticArea& board = *scriptSyntheticArea;
+    board.onPickUp.Connect(Watch(), [this] { ShowRecycle(); });
+    board.onDrop.Connect(Watch(), [this](Vec2 point, int32_t slot) { CheckRecycle(point, slot); });
+    board.onRelease.Connect(Watch(), [this] { ReleaseRecycle(); });
+    board.onMerged.Connect(Watch(), [this] { CheckGuide(); });
+    // A reward that credited cash asks for the balances again.
+    BalanceSync::Get().onRefresh.Connect(Watch(), [this] { RefreshAmount(); });
 }
 
 void Home::Show() {
     Node& node = GetNode();
     if (!node.ActiveSelf()) node.SetActive(true);
     StartGame();
-    MainScene::ShowUI(node);
+    Shell::Get().ShowUI(node);
 }
 
 void Home::StartGame() {
@@ -93,41 +129,44 @@ void Home::InitEvent() {
         Click();
         BuyItem();
     });
-    gmButtonAvatar->AddListener([] {
-        Click();
-        NotYet("Settings");
-    });
-    gmButtonAutomaticSynthesis->AddListener([] {
-        Click();
-        if (Data().GetAutomaticSynthesisTime() > 0) return;
-        NotYet("DialogAutomaticSynthesis");
-    });
-    for (auto [button, page] : {std::pair{gmButtonLottery, "DialogTurntable"},
-                                {gmButtonIllustrate, "DialogIllustrate"},
-                                {gmButtonSignin, "DialogSignin"},
-                                {gmButtonPokedex, "DialogPokedex"},
-                                {gmButtonAllTransfer, "MyFruit"},
-                                {gmButtonRedEnvelopeTransfer, "Transfer"}}) {
-        std::string name = page;
-        button->AddListener([name] {
-            Click();
-            NotYet(name);
-        });
+    for (const PageButton& entry : kPageButtons) {
+        (this->*entry.button)->AddListener([this, &entry] { OpenPage(entry); });
     }
-    gmButtonIngotsTransfer->AddListener([this] { OpenTransfer(); });
-    gmFinger->AddListener([this] { OpenTransfer(); });
-    for (Button* bubble : {gmButtonRedEnvelopeBubbles1, gmButtonRedEnvelopeBubbles2}) {
-        bubble->AddListener([] {
-            Click();
-            NotYet("DialogRedEnvelopeBubbles");
-        });
+    gmButtonCoin->AddListener([] { Shell::Get().ShowToast("水果等级越高，生成金币越快"); });
+    LoadAvatar();
+}
+
+void Home::LoadAvatar() {
+    Rect rect = gmImageAvatar->GetNode().LocalRect();
+    Log& log = GetEngine().GetLog();
+    StartRoutine(ImageUtils::LoadImage(
+        *gmImageAvatar, Data().GetAvatar().value_or(""), rect.w, rect.h,
+        [&log] { log.Write("头像加载成功"); }, [&log] { log.Write("头像加载失败"); }));
+}
+
+void Home::OpenPage(const PageButton& entry) {
+    Click();
+    if (entry.open != nullptr) {
+        (this->*entry.open)();
+    } else {
+        NotYet(entry.page);
     }
-    gmButtonCoin->AddListener([] { MainScene::ShowToast("水果等级越高，生成金币越快"); });
-    // The avatar download joins with the login screen.
+}
+
+void Home::NotYet(std::string_view page) {
+    GetEngine().GetLog().Write(std::string(page) + " not available yet");
+}
+
+void Home::OpenAutomaticSynthesis() {
+    if (Data().GetAutomaticSynthesisTime() > 0) return;  // the countdown runs: only the click
+    scriptDialogAutomaticSynthesis->Show([] {},
+                                         [this] {
+                                             Data().SetAutomaticSynthesisTime(300);
+                                             AutomaticSynthesisCheck();
+                                         });
 }
 
 void Home::OpenTransfer() {
-    Click();
     Data().SetFinger();
     gmFinger->GetNode().SetActive(false);
     NotYet("Transfer");
@@ -141,10 +180,25 @@ Routine Home::Guide() {
     // The opening dialog joins with the tutorial's screens; until then its start button is
     // taken as pressed.
     NotYet("Guide1");
-    CommonData& data = Data();
-    data.GameItems().at(0).Level = 1;
-    data.SetCurrentUI(std::nullopt);
+    GiveGuideGift();
+    Data().SetCurrentUI(std::nullopt);
     gmGuide3->SetActive(true);
+}
+
+void Home::GiveGuideGift() {
+    CommonData& data = Data();
+    // A tutorial that resumes at the next start must not hand out another fruit, nor put one
+    // over a fruit the player has bought or merged meanwhile.
+    if (data.GetGuideGift()) return;
+    CommonData::SaveTogether save(data);
+    for (auto& [i, item] : data.GameItems()) {
+        if (item.Level != SyntheticItem::Empty) continue;
+        item.Level = 1;
+        item.Status = SyntheticItem::StatusNormal;
+        data.UpdateGameItemsData();
+        break;
+    }
+    data.SetGuideGift();
 }
 
 void Home::CheckGuide() {
@@ -254,14 +308,46 @@ void Home::PlayTreasureChest() {}
 void Home::PlayRabbit() {}
 void Home::PlayTurtle() {}
 
-// The backend balance joins with the backend client.
-void Home::RefreshAmount() {}
+// ----- the backend balances
+
+void Home::RefreshAmount() {
+    StartRoutine(Api::GetInstance().SyncIncome([this](const Result& result) {
+        // A failed sync keeps the last good texts; the timer asks again in 5 seconds.
+        if (result.Exception()) return;
+        Json answer = Json::parse(result.DataString(), nullptr, false);
+        if (!answer.is_object()) return;
+        CommonData& data = Data();
+        auto text = [&answer](const char* member) -> std::optional<std::string> {
+            if (!answer.contains(member) || !answer.at(member).is_string()) return std::nullopt;
+            return answer.at(member).get<std::string>();
+        };
+        std::optional<std::string> amount = text("Amount");
+        data.setAmount(amount);
+        std::optional<std::string> income = text("Income");
+        if (!income) return;
+        data.setIncome(income);
+        float ingots = 0;
+        auto [end, error] =
+            std::from_chars(income->data(), income->data() + income->size(), ingots);
+        if (error != std::errc() || end != income->data() + income->size()) {
+            GetEngine().GetLog().Write("Income is not a number: " + *income);
+            return;
+        }
+        char shown[64];
+        std::snprintf(shown, sizeof shown, "%.2f", static_cast<double>(ingots));
+        gmTextIngots->SetText(std::string(shown) + "元");
+        gmTextRedEnvelope->SetText(amount.value_or("") + "元");
+        // 0.3 read in single precision is a little above 0.3, so it shows the hint.
+        if (!data.IsFinger() && static_cast<double>(ingots) > 0.3)
+            gmFinger->GetNode().SetActive(true);
+    }));
+}
 
 // ----- buying
 
 void Home::BuyItem() {
     if (!scriptSyntheticArea->IsEmptyArea()) {
-        MainScene::ShowToast("没有空位了，请先合成或者拖动回收");
+        Shell::Get().ShowToast("没有空位了，请先合成或者拖动回收");
         return;
     }
     CommonData& data = Data();
@@ -270,9 +356,10 @@ void Home::BuyItem() {
     int64_t coins = data.GetCoin();
     RefreshMyInfo();
     if (coins - price <= 0) {
-        MainScene::ShowToast("金币不足，先获取金币");
+        Shell::Get().ShowToast("金币不足，先获取金币");
         return;
     }
+    CommonData::SaveTogether save(data);
     if (gmGuide3->ActiveSelf()) {
         gmGuide3->SetActive(false);
         data.SetGuide(3);
@@ -302,8 +389,6 @@ void Home::CheckRecycle(Vec2 touchPosition, int32_t position) {
     auto it = items.find(position);
     if (it == items.end()) return;
     SyntheticItem& item = it->second;
-    // The recycle confirmation joins with the fruit dialogs; until then the sale happens at
-    // once, as a confirmed one would.
     auto exec = [this, &item] {
         if (item.Level <= 0) return;
         CommonData& data = Data();
@@ -312,14 +397,16 @@ void Home::CheckRecycle(Vec2 touchPosition, int32_t position) {
             throw std::out_of_range("Config/RecyclingPrice has no level " +
                                     std::to_string(item.Level));
         }
-        data.SetCoin(price->second + data.GetCoin());
+        CommonData::SaveTogether save(data);
+        data.AddCoin(price->second);
         item.Level = SyntheticItem::Empty;
         item.Status = SyntheticItem::StatusNormal;
         data.UpdateGameItemsData();
         RefreshMyInfo();
         RefreshBuyInfo();
     };
-    exec();
+    scriptDialogRecycle->Show(
+        item, [] {}, exec);
 }
 
 // ----- the welcome-back reward and the online stamp
@@ -330,14 +417,13 @@ void Home::CheckWelcomeBackReward() {
     if (!ParseDecimalInt64(data.GetOnLineTimestamp(), last)) last = 0;
     int64_t now = TimeUtils::Timestamp();
     if (last > 0 && now - last > 1'800'000) {
-        MainScene::PlaySound(SoundEffects::WELCOME_BACK);
+        Shell::Get().PlaySound(SoundEffects::WELCOME_BACK);
         int64_t perSecond = scriptSyntheticArea->GetSecondGenCoin();
         int64_t seconds = (now - last) / 1000;
-        int64_t offline = (perSecond * seconds / 100) * 30;
-        int64_t cap = 8 * PriceUtils::GetPrice(data.GetBuyTimes());
+        int64_t offline = coins::Mul(coins::Mul(perSecond, seconds) / 100, 30);
+        int64_t cap = coins::Mul(8, PriceUtils::GetPrice(data.GetBuyTimes()));
         int64_t reward = offline >= 0 && offline <= cap ? offline : cap;
-        NotYet("DialogWelcomeBack (" + std::to_string(seconds) + " s away, " +
-               std::to_string(reward) + " coins)");
+        scriptDialogWelcomeBack->Show([] {}, seconds, reward);
     }
     StartRoutine(OnLine());
 }

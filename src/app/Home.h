@@ -1,21 +1,26 @@
 #pragma once
 
 // The home screen: the balances, the buy offer, the side buttons and the game's repeating
-// timers. It sits on top of the merge board and calls back from it when a fruit is picked
-// up, dropped on the recycle zone or merged.
+// timers. It sits on top of the merge board and hears from it (the board's signals) when a
+// fruit is picked up, let go over the recycle zone or merged.
 //
-// Sections of Home.cpp: showing and binding, the first-time tutorial, the timers and the
-// texts they refresh, buying, recycling, the welcome-back reward and the online stamp.
+// Sections of Home.cpp: showing and binding (with the table of the pages the side buttons
+// open), the first-time tutorial, the timers and the texts they refresh, buying, recycling,
+// the welcome-back reward and the online stamp.
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/Behaviour.h"
 
 namespace pomora {
 
 class Button;
+class DialogAutomaticSynthesis;
+class DialogRecycle;
+class DialogWelcomeBack;
 class FreeCoin;
 class Image;
 class SyntheticArea;
@@ -87,12 +92,28 @@ public:
     Node* gmGuide3 = nullptr;
     SyntheticArea* scriptSyntheticArea = nullptr;
     FreeCoin* ScriptFreeCoin = nullptr;
+    DialogAutomaticSynthesis* scriptDialogAutomaticSynthesis = nullptr;
+    DialogWelcomeBack* scriptDialogWelcomeBack = nullptr;
+    DialogRecycle* scriptDialogRecycle = nullptr;
 
 private:
+    // A side button and the page or dialog it opens; a page that the game does not have yet
+    // (no `open`) says so in the log when tapped.
+    struct PageButton {
+        Button* Home::*button;
+        std::string_view page;
+        void (Home::*open)();
+    };
+    static const PageButton kPageButtons[];
+
     Routine OnLine();
+    void LoadAvatar();
+    void OpenPage(const PageButton& entry);
+    void NotYet(std::string_view page);
+    void OpenAutomaticSynthesis();
     void OpenTransfer();
-    // A page or dialog that a later screen of the game brings: for now the tap says so.
-    static void NotYet(const std::string& page);
+    // The tutorial's free fruit, once per install and never over a fruit the player owns.
+    void GiveGuideGift();
 
     bool _gameStarted = false;
 };

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "app/MainScene.h"
 #include "platform/Binder.h"
 #include "state/CommonData.h"
+#include "state/Shell.h"
 
 namespace pomora {
 
@@ -20,7 +20,7 @@ void Loading::Show(std::function<void()> listener) {
     // Loads the stored level into memory before anything can raise it.
     (void)CommonData::GetInstance().GetCurrentLevel();
     _listener = std::move(listener);
-    MainScene::ShowUI(node);
+    Shell::Get().ShowUI(node);
     StartRoutine(Progress());
 }
 
@@ -28,7 +28,7 @@ Routine Loading::Progress() {
     for (float i = 0;; i += 1) {
         if (i > 100) {
             if (_listener) _listener();
-            MainScene::HideUI(GetNode());
+            Shell::Get().HideUI(GetNode());
             co_return;
         }
         gmImageProgress->SetFillAmount(i / 100);

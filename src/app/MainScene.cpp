@@ -2,52 +2,88 @@
 
 #include "app/Home.h"
 #include "app/Loading.h"
+#include "app/Login.h"
 #include "app/ToastUtils.h"
+#include "platform/Audio.h"
 #include "platform/Binder.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
 #include "state/CommonData.h"
-#include "state/GameServices.h"
+#include "state/GameContext.h"
 #include "state/GameSettings.h"
 
 namespace pomora {
 
-namespace {
+// The shell's state lives here, with the scene object that holds the canvas and the audio
+// sources, and goes with it.
+class MainScene::Services final : public Shell {
+public:
+    explicit Services(MainScene& scene) : _scene(scene) {}
 
-struct ShellState {
+    void ShowUI(Node& ui) override { ui.SetPosition(show); }
+    void HideUI(Node& ui) override { ui.SetPosition(hide); }
+    void PlaySound(SoundEffects sound) override {
+        auto index = static_cast<size_t>(sound);
+        if (effects == nullptr || index >= clips.size()) return;
+        effects->SetLoop(false);
+        effects->SetClip(clips[index]);
+        effects->Play();
+    }
+    void PlayBgm() override {
+        if (bgm == nullptr) return;
+        bgm->SetLoop(true);
+        bgm->Play();
+    }
+    void StopBgm() override {
+        if (bgm != nullptr) bgm->Stop();
+    }
+    void ShowToast(const std::string& text) override {
+        if (started()) ToastUtils::Show(text, *_scene.gmCanvas);
+    }
+    void ShowToastReward(const std::string& text) override {
+        if (started()) ToastUtils::ShowReward(text, *_scene.gmCanvas);
+    }
+
+    Node* OverlayParent() const override { return started() ? _scene.gmCanvas : nullptr; }
+
+    bool started() const { return bgm != nullptr; }
+
     Vec3 show;
     Vec3 hide;
-    NodeRef toastParent;
-    NodeRef shell;  // owns the two audio sources
     AudioSource* bgm = nullptr;
-    AudioSource* sound = nullptr;
+    AudioSource* effects = nullptr;
     std::vector<std::string> clips;
+
+private:
+    MainScene& _scene;
 };
 
-ShellState& Shell() {
-    static ShellState state;
-    return state;
+MainScene::MainScene() : _services(std::make_unique<Services>(*this)) {}
+
+MainScene::~MainScene() {
+    if (GameContext::Exists()) GameContext::Current().ClearShell(*_services);
 }
 
-bool ShellAlive() {
-    return !Shell().shell.expired();
+MainScene::Services* MainScene::Running() {
+    if (!GameContext::Exists()) return nullptr;
+    return dynamic_cast<Services*>(&GameContext::Current().GetShell());
 }
-
-}  // namespace
 
 void MainScene::Bind(Binder& binder) {
     binder.Bind("gmCanvas", gmCanvas);
     binder.Bind("gmUILoading", gmUILoading);
     binder.Bind("gmUIHome", gmUIHome);
+    binder.Bind("gmUILogin", gmUILogin);
     // Pages that later screens of the game bring.
-    for (auto [field, node] : {std::pair{"gmUILogin", &gmUILogin},
-                               {"gmUIMyFruit", &gmUIMyFruit},
+    for (auto [field, node] : {std::pair{"gmUIMyFruit", &gmUIMyFruit},
                                {"gmUITransfer", &gmUITransfer},
                                {"gmTransferRecord", &gmTransferRecord},
                                {"gmSettings", &gmSettings},
                                {"gmLogOut", &gmLogOut}}) {
         binder.BindOptional(field, *node);
     }
+    binder.BindController("scriptLogin", scriptLogin);
     binder.BindController("scriptLoading", scriptLoading);
     binder.BindController("scriptHome", scriptHome);
     binder.Value("gmSoundEffects", gmSoundEffects);
@@ -60,81 +96,46 @@ void MainScene::Bind(Binder& binder) {
 }
 
 void MainScene::OnFirstActivate() {
-    ShellState& s = Shell();
-    s.toastParent = gmCanvas->Ref();
+    Services& s = *_services;
     s.show = GetNode().Position();
     s.hide = {s.show.x * -10, s.show.y, s.show.z};
-    for (const auto& clip : gmSoundEffects)
-        s.clips.push_back(clip);
-    s.shell = GetNode().Ref();
+    s.clips = gmSoundEffects;
     s.bgm = GetNode().AudioSources()[0].get();
-    s.sound = GetNode().AudioSources()[1].get();
+    s.effects = GetNode().AudioSources()[1].get();
+    GameContext& context = GameContext::Current();
+    context.SetShell(s);
 
-    if (!GameServices::GetSettings().IsEditor()) {
-        Log& log = GameServices::GetLog();
+    Home* home = scriptHome;
+    Loading* loading = scriptLoading;
+    // The development host plays without a WeChat identity; the phone logs in first.
+    if (!context.Settings().IsEditor()) {
+        Log& log = GetEngine().GetLog();
         auto openId = CommonData::GetInstance().GetWeChatOpenId();
         log.Write("weChatOpenId:" + openId.value_or(""));
         if (!openId || openId->empty()) {
             log.Write("weChatOpenId null:");
-            // The login screen joins here; until it exists the game goes straight to loading.
-            Home* home = scriptHome;
-            scriptLoading->Show([home] { home->Show(); });
+            scriptLogin->Show([loading, home] { loading->Show([home] { home->Show(); }); });
             return;
         }
         log.Write("weChatOpenId !=null: 进入");
     }
-    Home* home = scriptHome;
-    scriptLoading->Show([home] { home->Show(); });
+    loading->Show([home] { home->Show(); });
 }
 
 Vec3 MainScene::Vector3Show() {
-    return Shell().show;
+    Services* s = Running();
+    return s != nullptr ? s->show : Vec3{};
 }
+
 Vec3 MainScene::Vector3Hide() {
-    return Shell().hide;
-}
-
-void MainScene::ShowUI(Node& ui) {
-    ui.SetPosition(Shell().show);
-}
-
-void MainScene::HideUI(Node& ui) {
-    ui.SetPosition(Shell().hide);
-}
-
-void MainScene::PlaySound(SoundEffects soundEffects) {
-    ShellState& s = Shell();
-    auto index = static_cast<size_t>(soundEffects);
-    if (!ShellAlive() || index >= s.clips.size()) return;
-    s.sound->SetLoop(false);
-    s.sound->SetClip(s.clips[index]);
-    s.sound->Play();
-}
-
-void MainScene::PlayBgm() {
-    if (!ShellAlive()) return;
-    Shell().bgm->SetLoop(true);
-    Shell().bgm->Play();
-}
-
-void MainScene::StopBgm() {
-    if (ShellAlive()) Shell().bgm->Stop();
-}
-
-void MainScene::ShowToast(const std::string& text) {
-    if (auto parent = Shell().toastParent.lock()) ToastUtils::Show(text, *parent);
-}
-
-void MainScene::ShowToastReward(const std::string& text) {
-    if (auto parent = Shell().toastParent.lock()) ToastUtils::ShowReward(text, *parent);
+    Services* s = Running();
+    return s != nullptr ? s->hide : Vec3{};
 }
 
 const std::vector<std::string>& MainScene::SoundClips() {
-    return Shell().clips;
-}
-
-void MainScene::ResetStatics() {
-    Shell() = ShellState{};
+    static const std::vector<std::string> none;
+    Services* s = Running();
+    return s != nullptr ? s->clips : none;
 }
 
 }  // namespace pomora

@@ -1,28 +1,34 @@
 #pragma once
 
 // The application shell: lives for the whole run, runs the start-up decision (login or
-// loading, then the home screen) and offers the static services every screen uses: moving a
-// screen into or out of view, sound effects, music and toasts.
+// loading, then the home screen) and is the game's Shell: it moves screens into and out of
+// view, keeps what is in front, plays sound effects and music and shows toasts. Its statics
+// are thin accessors to the running shell, so callers need no reference to it.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/SoundEffects.h"
 #include "platform/Behaviour.h"
 #include "platform/Math.h"
+#include "platform/Node.h"
+#include "state/Shell.h"
 
 namespace pomora {
 
 class AudioSource;
 class Home;
 class Loading;
-class Node;
+class Login;
 
 class MainScene : public Behaviour {
 public:
     static constexpr std::string_view kTypeName = "MainScene";
     std::string_view TypeName() const override { return kTypeName; }
+
+    MainScene();
+    ~MainScene() override;
 
     void Bind(Binder& binder) override;
     void OnFirstActivate() override;
@@ -30,21 +36,15 @@ public:
     // Where a visible screen stands, and where a hidden one waits off the left edge.
     static Vec3 Vector3Show();
     static Vec3 Vector3Hide();
-    // Moves `ui` into view; it does not activate it.
-    static void ShowUI(Node& ui);
-    // Moves `ui` out of view; it stays active, so its timers and routines go on.
-    static void HideUI(Node& ui);
-    // Plays one clip on the effects source, cutting off what it was playing.
-    static void PlaySound(SoundEffects soundEffects);
-    static void PlayBgm();
-    static void StopBgm();
-    static void ShowToast(const std::string& text);
-    static void ShowToastReward(const std::string& text);
-
+    static void ShowUI(Node& ui) { Shell::Get().ShowUI(ui); }
+    static void HideUI(Node& ui) { Shell::Get().HideUI(ui); }
+    static void PlaySound(SoundEffects soundEffects) { Shell::Get().PlaySound(soundEffects); }
+    static void PlayBgm() { Shell::Get().PlayBgm(); }
+    static void StopBgm() { Shell::Get().StopBgm(); }
+    static void ShowToast(const std::string& text) { Shell::Get().ShowToast(text); }
+    static void ShowToastReward(const std::string& text) { Shell::Get().ShowToastReward(text); }
     // The clip of each sound effect, for tools that name what was played.
     static const std::vector<std::string>& SoundClips();
-    // Forgets the process-wide values (a new world).
-    static void ResetStatics();
 
     Node* gmCanvas = nullptr;
     Node* gmUILogin = nullptr;
@@ -55,9 +55,16 @@ public:
     Node* gmTransferRecord = nullptr;
     Node* gmSettings = nullptr;
     Node* gmLogOut = nullptr;
+    Login* scriptLogin = nullptr;
     Loading* scriptLoading = nullptr;
     Home* scriptHome = nullptr;
     std::vector<std::string> gmSoundEffects;
+
+private:
+    class Services;  // the Shell this scene object is, registered with the game context
+    static Services* Running();
+
+    std::unique_ptr<Services> _services;
 };
 
 }  // namespace pomora

@@ -1,10 +1,21 @@
 #include "app/ToastUtils.h"
 
 #include "platform/Scene.h"
+#include "state/GameContext.h"
 
 namespace pomora {
 
-NodeRef ToastUtils::myToast;
+namespace {
+
+struct ToastSlot {
+    NodeRef myToast;
+};
+
+NodeRef& MyToast() {
+    return GameContext::Current().Get<ToastSlot>().myToast;
+}
+
+}  // namespace
 
 void ToastUtils::Show(const std::string& text, Node& parent) {
     Make("Prefab/Toast", 2.0f, text, parent);
@@ -15,12 +26,8 @@ void ToastUtils::ShowReward(const std::string& text, Node& parent) {
 }
 
 Node* ToastUtils::Current() {
-    auto toast = myToast.lock();
+    auto toast = MyToast().lock();
     return toast && !toast->Destroyed() ? toast.get() : nullptr;
-}
-
-void ToastUtils::Reset() {
-    myToast.reset();
 }
 
 void ToastUtils::Make(const char* templatePath, float lifetime, const std::string& text,
@@ -29,7 +36,7 @@ void ToastUtils::Make(const char* templatePath, float lifetime, const std::strin
     const Node& prefab = scene.LoadTemplate(templatePath);
     if (Current() != nullptr) return;
     Node& toast = scene.Instantiate(prefab, parent);
-    myToast = toast.Ref();
+    MyToast() = toast.Ref();
     toast.SetName("Toast");
     toast.SetLocalScale({1, 1, 1});
     toast.SetLocalPosition({0, 0, 0});

@@ -1,7 +1,7 @@
 #pragma once
 
 // Short messages over everything. One slot serves both kinds: while a toast is on screen,
-// every new one is dropped, not queued.
+// every new one is dropped, not queued. The slot belongs to the running game.
 
 #include <string>
 
@@ -15,14 +15,12 @@ public:
     static void Show(const std::string& text, Node& parent);
     // "Prefab/ToastReward", gone after 1 second.
     static void ShowReward(const std::string& text, Node& parent);
-    // Whether a toast is on screen, and its text.
+    // The toast on screen, or nullptr.
     static Node* Current();
-    static void Reset();
 
 private:
     static void Make(const char* templatePath, float lifetime, const std::string& text,
                      Node& parent);
-    static NodeRef myToast;
 };
 
 }  // namespace pomora

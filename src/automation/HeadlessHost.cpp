@@ -1,14 +1,20 @@
 #include "automation/HeadlessHost.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "app/MainScene.h"
 #include "app/ToastUtils.h"
 #include "board/SyntheticArea.h"
+#include "net/Api.h"
 #include "platform/Behaviour.h"
+#include "platform/CurlHttpClient.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
+#include "sdk/NativeSdk.h"
+#include "sdk/SdkClient.h"
 #include "state/CommonData.h"
 
 namespace pomora {
@@ -21,6 +27,8 @@ HeadlessHost::HeadlessHost(HeadlessOptions options)
     if (_options.dataDir) {
         _store = std::make_unique<PreferenceStore>(
             OpenSqlitePreferences((*_options.dataDir / "prefs.sqlite3").string()));
+    } else if (_options.backend) {
+        _store = std::make_unique<PreferenceStore>(_options.backend());
     } else {
         _store = std::make_unique<PreferenceStore>();
     }
@@ -45,8 +53,16 @@ HeadlessHost::~HeadlessHost() {
 void HeadlessHost::Start() {
     GameSettings settings = _options.settings;
     settings.mode = _options.mode;
+    settings.dataDir = _options.dataDir;
+    settings.recordCalls = true;
+    HttpClient* http = _options.http;
+    if (http == nullptr) {
+        if (!_http) _http = std::make_unique<CurlHttpClient>(CurlHttpSettings{settings.caFile});
+        http = _http.get();
+    }
     _world = std::make_unique<GameWorld>(
-        PlatformParts{{&_clock, &_resources, &_log, &_random, &_audio}, _store.get()}, settings);
+        PlatformParts{{&_clock, &_resources, &_log, &_random, &_audio, http}, _store.get()},
+        settings);
     _world->Start();
     WatchToasts();
 }
@@ -65,6 +81,27 @@ void HeadlessHost::Advance(double seconds) {
     int64_t target = _step.Elapsed() + static_cast<int64_t>(std::llround(seconds * 1e6));
     while (_step.Elapsed() < target)
         Frame();
+}
+
+bool HeadlessHost::Pending() const {
+    Engine& engine = _world->GetEngine();
+    return engine.GetHttp().InFlight() > 0 || !engine.GetDispatcher().Empty() ||
+           SdkClient::GetInstance().Native().Pending() > 0;
+}
+
+bool HeadlessHost::Settle(double timeoutSeconds) {
+    using Steady = std::chrono::steady_clock;
+    auto deadline = Steady::now() + std::chrono::duration<double>(timeoutSeconds);
+    Engine& engine = _world->GetEngine();
+    while (Pending()) {
+        if (!engine.GetDispatcher().Empty() || engine.GetHttp().AnswerReady()) {
+            Frame();
+            continue;
+        }
+        if (Steady::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void HeadlessHost::WatchToasts() {
@@ -192,6 +229,8 @@ Json HeadlessHost::Dump() {
     out["toasts"] = TakeToasts();
     out["sounds"] = TakeSounds();
     out["log"] = _log.TakeNew();
+    out["sdk"] = SdkClient::GetInstance().TakeCalls();
+    out["http"] = Api::GetInstance().TakeRequests();
     Json widgets = Json::object();
     for (Behaviour* b : engine.GetScene().AllBehaviours()) {
         for (const auto& binding : b->Bindings()) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/FixedStep.h"
+#include "platform/Http.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
@@ -30,6 +32,8 @@ struct HeadlessOptions {
     std::filesystem::path assets;
     // Where the store file lives; none keeps the store in memory.
     std::optional<std::filesystem::path> dataDir;
+    // Or a store over this backend (tests that watch what reaches the disk).
+    std::function<std::unique_ptr<PreferenceBackend>()> backend;
     RunMode mode = RunMode::Device;
     uint64_t seed = 1;
     int64_t startWallMs = 0;
@@ -37,6 +41,9 @@ struct HeadlessOptions {
     // Values written into an emptied store before the game starts: integers and strings.
     std::map<std::string, PreferenceValue> prefs;
     GameSettings settings;  // mode is taken from `mode`
+    // The HTTP client, which must outlive the host; none: the real one, trusting
+    // settings.caFile.
+    HttpClient* http = nullptr;
 };
 
 class HeadlessHost {
@@ -51,6 +58,12 @@ public:
     // Frames of 1/60 s.
     void Frames(int n);
     void Advance(double seconds);
+    // Waits in real time until no HTTP exchange, SDK call or hand-off to the main loop is
+    // pending, running one frame whenever an answer has arrived so that its callbacks run.
+    // False when `timeoutSeconds` pass first.
+    bool Settle(double timeoutSeconds);
+    // Whether anything outside the frame loop still owes the game an answer.
+    bool Pending() const;
 
     // Widgets by "Controller.gmField" (the field a controller bound) or "slot:i" (the slot
     // widget of board slot i). nullptr when unknown.
@@ -91,6 +104,7 @@ private:
     Random _random;
     RecordingAudio _audio;
     std::unique_ptr<PreferenceStore> _store;
+    std::unique_ptr<HttpClient> _http;  // before the world, which sends through it
     std::unique_ptr<GameWorld> _world;
     FixedStep _step;
     std::weak_ptr<Node> _lastToast;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 #include "automation/HeadlessHost.h"
@@ -16,7 +17,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: pomora --headless [--data-dir DIR] --script FILE|- [--mode editor|device] [--seed N]\n"
     "                         [--start-wall-ms N] [--utc-offset +08:00] [--prefs FILE.json] "
-    "[--assets DIR]\n";
+    "[--assets DIR]\n"
+    "                         [--sdk editor|simulated] [--backend URL] [--wechat-origin URL]\n"
+    "                         [--payload-key-file FILE] [--ca-file FILE]\n";
 
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
@@ -87,9 +90,12 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& stdinStream,
             err << "pomora --headless: " << why << "\n" << kUsage;
             return 1;
         };
-        if (flag == "--data-dir" || flag == "--script" || flag == "--mode" || flag == "--seed" ||
-            flag == "--start-wall-ms" || flag == "--utc-offset" || flag == "--prefs" ||
-            flag == "--assets") {
+        static const std::set<std::string> kValued = {
+            "--data-dir",      "--script",     "--mode",          "--seed",
+            "--start-wall-ms", "--utc-offset", "--prefs",         "--assets",
+            "--sdk",           "--backend",    "--wechat-origin", "--payload-key-file",
+            "--ca-file"};
+        if (kValued.count(flag) != 0) {
             v = value();
             if (v == nullptr) return bad(flag + " needs a value");
         }
@@ -117,6 +123,24 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& stdinStream,
             if (!LoadPrefs(*v, options.prefs, error)) return bad(error);
         } else if (flag == "--assets") {
             options.assets = *v;
+        } else if (flag == "--sdk") {
+            if (*v == "editor")
+                options.settings.sdk = SdkKind::Editor;
+            else if (*v == "simulated")
+                options.settings.sdk = SdkKind::Simulated;
+            else
+                return bad("--sdk is editor or simulated");
+        } else if (flag == "--backend" || flag == "--wechat-origin") {
+            std::string& target =
+                flag == "--backend" ? options.settings.backendUrl : options.settings.weChatOrigin;
+            if (auto error = ApplyOrigin(*v, target, flag.c_str()); !error.empty())
+                return bad(error);
+        } else if (flag == "--payload-key-file") {
+            if (auto error = ReadPayloadKeyFile(*v, options.settings.payloadKey); !error.empty())
+                return bad(error);
+        } else if (flag == "--ca-file") {
+            if (auto error = ApplyCaFile(*v, options.settings.caFile, "--ca-file"); !error.empty())
+                return bad(error);
         } else {
             return bad("unknown flag " + flag);
         }

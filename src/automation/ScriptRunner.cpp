@@ -8,6 +8,8 @@
 #include "automation/HeadlessHost.h"
 #include "platform/Json.h"
 #include "platform/Node.h"
+#include "sdk/SdkClient.h"
+#include "sdk/SimulatedSdk.h"
 
 namespace pomora {
 
@@ -18,7 +20,14 @@ const std::map<std::string, std::set<std::string>, std::less<>> kOps = {
     {"advance", {"seconds"}}, {"frames", {"n"}},          {"tap", {"widget"}},
     {"press", {"x", "y"}},    {"move", {"x", "y"}},       {"release", {"x", "y"}},
     {"drag", {"from", "to"}}, {"set_wall_ms", {"value"}}, {"dump", {}},
-    {"screenshot", {"file"}},
+    {"screenshot", {"file"}}, {"settle", {"timeout_s"}},  {"sdk", {"next_ad"}},
+};
+
+const std::map<std::string, SimulatedSdk::AdEnd, std::less<>> kAdEnds = {
+    {"close", SimulatedSdk::AdEnd::Close},
+    {"fail", SimulatedSdk::AdEnd::Fail},
+    {"exception", SimulatedSdk::AdEnd::Exception},
+    {"skip", SimulatedSdk::AdEnd::Skip},
 };
 
 // The longest stretch of virtual time one op may ask for: a year.
@@ -100,6 +109,12 @@ ScriptRunner::Parsed ScriptRunner::ParseLine(std::string_view line) {
         op.value = json["value"].get<int64_t>();
     } else if (name == "screenshot") {
         if (!text("file", op.file)) return std::string("screenshot needs a file");
+    } else if (name == "settle") {
+        if (!number("timeout_s", op.timeout) || op.timeout < 0 || op.timeout > 3600)
+            return std::string("settle needs 0 <= timeout_s <= 3600");
+    } else if (name == "sdk") {
+        if (!text("next_ad", op.nextAd) || kAdEnds.count(op.nextAd) == 0)
+            return std::string("sdk needs next_ad: close, fail, exception or skip");
     }
     return op;
 }
@@ -150,6 +165,13 @@ bool ScriptRunner::Execute(const ScriptOp& op) {
     } else if (name == "screenshot") {
         if (!_screenshot) return Fail("screenshot needs the renderer, which this build lacks");
         if (auto error = _screenshot(op.file)) return Fail("screenshot failed: " + *error);
+    } else if (name == "settle") {
+        if (!_host.Settle(op.timeout))
+            return Fail("settle: still waiting after " + std::to_string(op.timeout) + " s");
+    } else if (name == "sdk") {
+        SimulatedSdk* sdk = SdkClient::GetInstance().Simulated();
+        if (sdk == nullptr) return Fail("sdk: the game does not run the simulated SDK");
+        sdk->SetNextAd(kAdEnds.at(op.nextAd));
     }
     return true;
 }

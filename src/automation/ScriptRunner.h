@@ -28,6 +28,8 @@ struct ScriptOp {
     std::string widget;    // tap
     std::string from, to;  // drag
     std::string file;      // screenshot
+    double timeout = 0;    // settle
+    std::string nextAd;    // sdk
 };
 
 class ScriptRunner {

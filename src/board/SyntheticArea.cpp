@@ -1,15 +1,14 @@
 #include "board/SyntheticArea.h"
 
-#include "app/Home.h"
-#include "app/MainScene.h"
-#include "net/Config.h"
+#include "dialogs/DialogNewItemUnlock.h"
 #include "platform/Binder.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "sdk/SdkClient.h"
 #include "state/CommonData.h"
-#include "state/GameServices.h"
+#include "state/Config.h"
+#include "state/Shell.h"
 #include "state/UnitSizeUtils.h"
 
 namespace pomora {
@@ -28,9 +27,9 @@ bool SyntheticArea::DialogInFront() {
 
 void SyntheticArea::Bind(Binder& binder) {
     binder.Bind("gmItem", gmItem);
-    binder.BindController("scriptHome", scriptHome);
     binder.Bind("gmSyntheticItemManual", gmSyntheticItemManual);
     binder.Bind("gmSyntheticItemAutomatic", gmSyntheticItemAutomatic);
+    binder.BindController("scriptDialogNewItemUnlock", scriptDialogNewItemUnlock);
     for (Node* copy : {gmSyntheticItemManual, gmSyntheticItemAutomatic}) {
         if (copy->GetImage() == nullptr)
             binder.Fail(copy->Name(), "the flying copy of a fruit needs an image");
@@ -86,18 +85,20 @@ void SyntheticArea::Update() {
             gmSyntheticItemManual->SetActive(true);
             auto sprite = Data().GameItems().at(_startPosition).GetSprite();
             if (sprite) gmSyntheticItemManual->GetImage()->SetPicture(*sprite);
-            scriptHome->ShowRecycle();
+            onPickUp.Emit();
         }
     }
     if (input.PointerUp() && !DialogInFront()) {
         if (_touching) {
+            // The drop and what the screen above does with it (a sale) are one action.
+            CommonData::SaveTogether save(Data());
             SyntheticDetection(pointer);
-            scriptHome->CheckRecycle(pointer, _recyclerItemPosition);
+            onDrop.Emit(pointer, _recyclerItemPosition);
             if (auto touched = _touchItem.lock()) touched->SetActive(true);
             _touchItem = {};
             _touching = false;
         }
-        scriptHome->ReleaseRecycle();
+        onRelease.Emit();
         gmSyntheticItemManual->SetActive(false);
     }
     RefreshItems();
@@ -121,6 +122,7 @@ Node* SyntheticArea::GetTouchItem(Vec2 vector2) {
 
 void SyntheticArea::SyntheticDetection(Vec2 touchPosition) {
     if (_startPosition == -1 || DialogInFront()) return;
+    CommonData::SaveTogether save(Data());
     auto& items = Data().GameItems();
     int32_t found = -1;
     for (size_t i = 0; i < _items.size(); ++i) {
@@ -135,7 +137,7 @@ void SyntheticArea::SyntheticDetection(Vec2 touchPosition) {
         _endPosition = found;
         SyntheticItem& start = items.at(_startPosition);
         SyntheticItem& end = items.at(_endPosition);
-        if (start.Level >= 38) {
+        if (start.Level >= SyntheticItem::DividendLevel) {
             // Dividend fruits only ever change places.
             Swap(start, end);
             Data().UpdateGameItemsData();
@@ -145,7 +147,7 @@ void SyntheticArea::SyntheticDetection(Vec2 touchPosition) {
         }
         if (start.Level != end.Level) {
             Swap(start, end);
-        } else if (start.Level == 37) {
+        } else if (start.Level == SyntheticItem::MaxFruitLevel) {
             int32_t startIndex = _startPosition;
             int32_t endIndex = _endPosition;
             auto onPrize = [this, startIndex, endIndex](int32_t picture) {
@@ -154,7 +156,7 @@ void SyntheticArea::SyntheticDetection(Vec2 touchPosition) {
             if (onDividendDraw) {
                 onDividendDraw(onPrize);
             } else {
-                GameServices::GetLog().Write("DialogReceiveDividends not available yet");
+                GetEngine().GetLog().Write("DialogReceiveDividends not available yet");
             }
         } else {
             Merge(start, end, _endPosition);
@@ -167,11 +169,11 @@ void SyntheticArea::SyntheticDetection(Vec2 touchPosition) {
 
 void SyntheticArea::Merge(SyntheticItem& start, SyntheticItem& end, int32_t endIndex) {
     CommonData& data = Data();
-    MainScene::PlaySound(SoundEffects::SYNTHESIS);
+    Shell::Get().PlaySound(SoundEffects::SYNTHESIS);
     data.AddSynthesisTimes();
     data.AddCurrentDaySynthesisTimes();
     if (data.GetCurrentDaySynthesisTimes() == 100) SdkClient::GetInstance().Task("task_hc_100_sg");
-    scriptHome->CheckGuide();
+    onMerged.Emit();
     start.Level = SyntheticItem::Empty;
     start.Status = SyntheticItem::StatusNormal;
     end.Level += 1;
@@ -180,13 +182,8 @@ void SyntheticArea::Merge(SyntheticItem& start, SyntheticItem& end, int32_t endI
     Node* widget = _items[static_cast<size_t>(endIndex)];
     if (Node* star = widget->Find("StarAnim")) star->GetAnimator()->Play("star");
     if (end.Level > data.GetCurrentLevel()) {
-        if (onNewLevel) {
-            onNewLevel(end.Level);
-        } else {
-            // Until the announcement joins, the board records the new highest level itself.
-            GameServices::GetLog().Write("DialogNewItemUnlock not available yet");
-            data.SetCurrentLevel(end.Level);
-        }
+        // The announcement records the new highest level.
+        scriptDialogNewItemUnlock->Show([] {}, end.Level);
     } else if (onMergeReward) {
         onMergeReward(widget->Position());
     }
@@ -198,18 +195,15 @@ void SyntheticArea::MergeDividend(int32_t startIndex, int32_t endIndex, int32_t 
     SyntheticItem& end = items.at(endIndex);
     // The draw may report late and more than once; it merges only the pair it was opened
     // for, and only while both still hold level 37.
-    if (start.Level != 37 || end.Level != 37) return;
+    if (start.Level != SyntheticItem::MaxFruitLevel || end.Level != SyntheticItem::MaxFruitLevel)
+        return;
+    CommonData::SaveTogether save(Data());
     start.Sprite.reset();
     start.Level = SyntheticItem::Empty;
     start.Status = SyntheticItem::StatusNormal;
     end.Level += 1;
     end.Sprite = std::string(Config::ItemPath) + std::to_string(picture);
-    if (onNewLevel) {
-        onNewLevel(picture);
-    } else {
-        GameServices::GetLog().Write("DialogNewItemUnlock not available yet");
-        Data().SetCurrentLevel(picture);
-    }
+    scriptDialogNewItemUnlock->Show([] {}, picture);
     Data().UpdateGameItemsData();
     RefreshItems();
 }
@@ -254,7 +248,7 @@ void SyntheticArea::RefreshItems() {
         _levelTexts[i]->GetNode().SetActive(filled);
         if (!filled) continue;
         _levelTexts[i]->SetText(std::to_string(item.Level));
-        if (item.Level < 38) {
+        if (item.Level < SyntheticItem::DividendLevel) {
             _itemImages[i]->SetPicture(FruitPicture(item.Level));
         } else if (item.Sprite) {
             _itemImages[i]->SetPicture(GetEngine().GetResources().LoadPicture(*item.Sprite));
@@ -304,7 +298,7 @@ void SyntheticArea::AddCoinAnim() {
         text.SetActive(true);
         _addCoinTexts[i]->SetText("+" + UnitSizeUtils::GetUnit(c));
         if (Animator* animator = text.GetAnimator()) animator->Play("add_coin");
-        MainScene::PlaySound(SoundEffects::GEN_COIN);
+        Shell::Get().PlaySound(SoundEffects::GEN_COIN);
         sum += c;
     }
     data.AddCoin(sum);
@@ -357,9 +351,8 @@ Routine SyntheticArea::AutomaticSynthesis() {
     startImage.SetActive(false);
     endImage.SetActive(false);
     NodeRef endRef = endImage.Ref();
-    GetEngine()
-        .Tweens()
-        .Move(*gmSyntheticItemAutomatic, endImage.Position(), 0.3f)
+    CreateTween()
+        .AppendMove(*gmSyntheticItemAutomatic, endImage.Position(), 0.3f)
         .OnComplete([this, endRef] {
             gmSyntheticItemAutomatic->SetActive(false);
             if (auto target = endRef.lock()) SyntheticDetection(target->Position().xy());

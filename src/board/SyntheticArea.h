@@ -7,7 +7,10 @@
 // on, the board merges the lowest equal pair by itself every 2 seconds.
 //
 // The live slots are the store's twelve records (CommonData::GameItems); the board changes
-// them in place and writes them back after each change.
+// them in place and writes them back after each change, one save per drop or purchase.
+//
+// The board tells the screen above it what happened through its signals (a fruit picked up,
+// a fruit let go, a merge); it never includes that screen.
 
 #include <cstdint>
 #include <functional>
@@ -15,13 +18,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "board/SyntheticItem.h"
 #include "platform/Behaviour.h"
 #include "platform/Node.h"
+#include "platform/Signal.h"
+#include "state/SyntheticItem.h"
 
 namespace pomora {
 
-class Home;
+class DialogNewItemUnlock;
 class Image;
 class Text;
 struct Picture;
@@ -52,9 +56,16 @@ public:
     void StartAutomaticSynthesis();
     Routine AutomaticSynthesis();
 
-    // What later screens join: the new-level announcement, the dividend draw and the rewards
-    // a merge pays. Each is given the level or the merge's end position.
-    std::function<void(int32_t level)> onNewLevel;
+    // A fruit was picked up (the drag begins).
+    Signal<> onPickUp;
+    // The picked-up fruit was let go at a point; the slot it came from.
+    Signal<Vec2, int32_t> onDrop;
+    // The pointer went up over the board, whether or not it carried a fruit.
+    Signal<> onRelease;
+    // Two fruits are merging (counted, before the records change).
+    Signal<> onMerged;
+
+    // What later screens join: the dividend draw and the rewards a merge pays.
     std::function<void(std::function<void(int32_t)> callback)> onDividendDraw;
     std::function<void(Vec3 endPosition)> onMergeReward;
 
@@ -63,9 +74,9 @@ public:
     int32_t StartPosition() const { return _startPosition; }
 
     Node* gmItem = nullptr;
-    Home* scriptHome = nullptr;
     Node* gmSyntheticItemManual = nullptr;
     Node* gmSyntheticItemAutomatic = nullptr;
+    DialogNewItemUnlock* scriptDialogNewItemUnlock = nullptr;
 
 private:
     Routine Setup();

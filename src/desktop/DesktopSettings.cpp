@@ -16,8 +16,6 @@ namespace pomora {
 
 namespace {
 
-constexpr size_t kPayloadKeyLength = 16;
-
 struct Option {
     const char* flag;
     const char* variable;   // nullptr: a flag for tests and benchmarks only
@@ -49,39 +47,8 @@ std::optional<std::filesystem::path> DefaultDataDir(const EnvLookup& env) {
     return std::nullopt;
 }
 
-// An http(s) origin for the game to append its paths to, so it must end in "/".
-std::string ApplyOrigin(const std::string& value, std::string& target, const char* what) {
-    bool https = value.rfind("https://", 0) == 0;
-    bool http = value.rfind("http://", 0) == 0;
-    size_t hostStart = https ? 8 : 7;
-    if ((!https && !http) || value.size() <= hostStart || value[hostStart] == '/') {
-        return std::string(what) + " must be an http:// or https:// address with a host";
-    }
-    for (unsigned char c : value) {
-        if (c <= ' ' || c >= 0x7F) return std::string(what) + " must not hold spaces or controls";
-    }
-    target = value.back() == '/' ? value : value + "/";
-    return {};
-}
-
 std::string ApplyPayloadKeyFile(const std::string& value, DesktopSettings& settings) {
-    std::ifstream in(value, std::ios::binary);
-    if (!in) return "cannot read the payload key file " + value;
-    // Anything longer than a key and its line end is not a key file; do not read on.
-    std::string key(kPayloadKeyLength + 3, '\0');
-    in.read(key.data(), static_cast<std::streamsize>(key.size()));
-    key.resize(static_cast<size_t>(in.gcount()));
-    if (!key.empty() && key.back() == '\n') key.pop_back();
-    if (!key.empty() && key.back() == '\r') key.pop_back();
-    bool printable = key.size() == kPayloadKeyLength;
-    for (unsigned char c : key)
-        printable = printable && c >= 0x20 && c <= 0x7E;
-    if (!printable) {
-        return "the payload key file " + value +
-               " must hold exactly 16 printable ASCII characters (one line end may follow)";
-    }
-    settings.game.payloadKey = key;
-    return {};
+    return ReadPayloadKeyFile(value, settings.game.payloadKey);
 }
 
 const std::vector<Option>& Options() {
@@ -126,11 +93,8 @@ const std::vector<Option>& Options() {
         {"--ca-file", "POMORA_CA_FILE", "FILE",
          "the certificate authority that signs the backend's certificate",
          [](const EnvLookup&, const std::string&) { return std::string("the system's"); },
-         [](const std::string& v, DesktopSettings& s) -> std::string {
-             std::error_code ec;
-             if (!std::filesystem::is_regular_file(v, ec)) return "--ca-file: no file " + v;
-             s.game.caFile = std::filesystem::absolute(v).string();
-             return {};
+         [](const std::string& v, DesktopSettings& s) {
+             return ApplyCaFile(v, s.game.caFile, "--ca-file");
          }},
         {"--window", "POMORA_WINDOW", "WxH", "the window's size in screen points",
          [](const EnvLookup&, const std::string&) {
@@ -252,6 +216,9 @@ SettingsOutcome ParseDesktopSettings(const std::vector<std::string>& args, const
         error = "no home folder to keep the store in; give --data-dir";
         return SettingsOutcome::Error;
     }
+    settings.game.dataDir = settings.dataDir;
+    // In a window the simulated SDK's videos play on the screen.
+    settings.game.adOverlay = true;
     return SettingsOutcome::Run;
 }
 

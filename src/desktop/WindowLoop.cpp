@@ -16,6 +16,7 @@
 #include "desktop/FramePacer.h"
 #include "desktop/PointerTranslator.h"
 #include "platform/Clock.h"
+#include "platform/CurlHttpClient.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
@@ -152,7 +153,9 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
     Random random;
     SdlAudio audio(resources, &log, settings.mute);
     try {
-        GameWorld world({{&clock, &resources, &log, &random, &audio}, store.get()}, settings.game);
+        CurlHttpClient http(CurlHttpSettings{settings.game.caFile});
+        GameWorld world({{&clock, &resources, &log, &random, &audio, &http}, store.get()},
+                        settings.game);
         world.Start();
         Engine& engine = world.GetEngine();
         Renderer renderer(sdlRenderer.get(), resources, *fonts);

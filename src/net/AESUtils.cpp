@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/Hex.h"
+
 namespace pomora {
 
 namespace {
@@ -11,13 +13,6 @@ void CheckKey(std::string_view key) {
     if (n != 16 && n != 24 && n != 32) {
         throw KeyLengthError("AES key must be 16, 24 or 32 bytes long, not " + std::to_string(n));
     }
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -40,14 +35,7 @@ std::string AESUtils::Decrypt(std::string_view content, std::string_view key) {
 }
 
 std::string AESUtils::ConvertByteToHexString(const Bytes& bytes) {
-    static constexpr char Digits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (uint8_t b : bytes) {
-        hex += Digits[b >> 4];
-        hex += Digits[b & 0x0F];
-    }
-    return hex;
+    return ToHex(bytes);
 }
 
 Bytes AESUtils::ConvertHexStringToBytes(std::string_view hexString) {
@@ -74,8 +62,8 @@ Bytes AESUtils::ConvertHexStringToBytes(std::string_view hexString) {
 
     Bytes bytes(digits.size() / 2);
     for (size_t i = 0; i < bytes.size(); ++i) {
-        int high = HexValue(digits[2 * i]);
-        int low = HexValue(digits[2 * i + 1]);
+        int high = HexDigitValue(digits[2 * i]);
+        int low = HexDigitValue(digits[2 * i + 1]);
         if (high < 0 || low < 0) {
             throw HexFormatError("not a hexadecimal digit pair at byte " + std::to_string(i));
         }

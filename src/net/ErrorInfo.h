@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "net/AppException.h"
+#include "sdk/AppException.h"
 
 namespace pomora {
 

@@ -18,10 +18,12 @@ int64_t Micros(float seconds) {
 }  // namespace
 
 Behaviour::~Behaviour() {
+    _life.End();
     if (_node != nullptr) {
         Engine& engine = GetEngine();
         engine.Timers().CancelAll(this);
         engine.Routines().StopAll(this);
+        engine.Tweens().KillAll(this);
     }
 }
 
@@ -59,6 +61,14 @@ void Behaviour::StopRoutine(RoutineId id) {
 
 void Behaviour::StopAllRoutines() {
     GetEngine().Routines().StopAll(this);
+}
+
+Tween& Behaviour::CreateTween() {
+    return GetEngine().Tweens().Create(this);
+}
+
+void Behaviour::Post(std::function<void()> action) {
+    GetEngine().GetDispatcher().Enqueue(Watch(), std::move(action));
 }
 
 }  // namespace pomora

@@ -2,8 +2,9 @@
 
 // A behaviour is a controller attached to a node. It gets a hook when its node is first
 // activated, a per-frame step while the node is active, pointer events when it is hit, and
-// owns the timers and routines it starts: they run while the node exists, shown or hidden,
-// and end with it.
+// owns everything asynchronous it starts: timers, routines, tweens and actions posted to the
+// main loop run while the node exists, shown or hidden, and end with it. Whatever else may call
+// back late (an SDK listener, a signal) holds the behaviour's Watch().
 
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/Json.h"
+#include "platform/Lifetime.h"
 #include "platform/Math.h"
 #include "platform/Routine.h"
 #include "platform/Timers.h"
@@ -20,6 +22,7 @@ namespace pomora {
 class Binder;
 class Engine;
 class Node;
+class Tween;
 
 struct PointerEvent {
     Vec2 position;       // screen pixels
@@ -75,6 +78,13 @@ public:
     RoutineId StartRoutine(Routine routine);
     void StopRoutine(RoutineId id);
     void StopAllRoutines();
+    // An empty tween to append steps to; it stops, without completing, if this behaviour goes.
+    Tween& CreateTween();
+    // Runs `action` on the main loop's next dispatcher pass, if this behaviour still lives then.
+    // Main thread; other threads enqueue on the dispatcher with a Watch() taken here.
+    void Post(std::function<void()> action);
+
+    LifeWatch Watch() const { return _life.Watch(); }
 
     bool Activated() const { return _activated; }
     // The controller's entry of its scene file ("type", "refs", "values").
@@ -86,6 +96,7 @@ private:
     friend class Node;
     friend class Scene;
 
+    Lifetime _life;
     Node* _node = nullptr;
     bool _bound = false;
     bool _activated = false;

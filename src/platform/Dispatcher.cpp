@@ -7,6 +7,12 @@ void Dispatcher::Enqueue(std::function<void()> action) {
     _queue.push_back(std::move(action));
 }
 
+void Dispatcher::Enqueue(LifeWatch owner, std::function<void()> action) {
+    Enqueue([owner = std::move(owner), action = std::move(action)] {
+        if (owner.Alive()) action();
+    });
+}
+
 void Dispatcher::RunPending() {
     std::vector<std::function<void()>> batch;
     {

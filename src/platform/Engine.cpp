@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Layout.h"
+#include "platform/OfflineHttpClient.h"
 
 namespace pomora {
 
@@ -22,15 +23,22 @@ const EngineServices& Checked(const EngineServices& services) {
 
 Engine::Engine(const EngineServices& services)
     : _services(Checked(services)), _tweens(*services.clock) {
+    if (_services.http == nullptr) _offlineHttp = std::make_unique<OfflineHttpClient>();
+    _http = _services.http != nullptr ? _services.http : _offlineHttp.get();
     _routines = std::make_unique<RoutineScheduler>(*services.clock);
     _scene = std::make_unique<Scene>(*this);
     _events = std::make_unique<EventSystem>(*_scene);
 }
 
 Engine::~Engine() {
-    // Behaviours cancel their routines and timers as they go, so the scene goes first.
-    _scene.reset();
+    DestroyScene();
     _routines.reset();
+}
+
+void Engine::DestroyScene() {
+    // Behaviours cancel their routines and timers as they go, so the scene goes first.
+    _events.reset();
+    _scene.reset();
 }
 
 void Engine::Tick(int64_t dtMicros) {
@@ -41,6 +49,7 @@ void Engine::Tick(int64_t dtMicros) {
     for (const PointerInput& input : _input.BeginFrame())
         _events->Handle(input);
     _dispatcher.RunPending();
+    _http->Poll();
     _timers.RunDue(clock.TimeMicros());
     _routines->ResumeDue(_frame);
     _tweens.Advance();

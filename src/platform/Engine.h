@@ -1,15 +1,17 @@
 #pragma once
 
 // The frame loop. One Tick does, in order: the pointer input of this frame, the dispatcher's
-// queued actions, due timers, routines whose wait has ended, tweens and animation states,
-// each active behaviour's per-frame step, scheduled destructions and the layout pass. The
-// desktop draws after Tick; drawing never changes state.
+// queued actions, the HTTP client's poll (answers that arrived are delivered, so a routine
+// awaiting one resumes in this same frame), due timers, routines whose wait has ended, tweens
+// and animation states, each active behaviour's per-frame step, scheduled destructions and
+// the layout pass. The desktop draws after Tick; drawing never changes state.
 
 #include <cstdint>
 #include <memory>
 
 #include "platform/Dispatcher.h"
 #include "platform/EventSystem.h"
+#include "platform/Http.h"
 #include "platform/Input.h"
 #include "platform/Math.h"
 #include "platform/Routine.h"
@@ -31,6 +33,9 @@ struct EngineServices {
     Log* log = nullptr;
     Random* random = nullptr;
     AudioDevice* audio = nullptr;
+    // Optional, and must outlive the engine; none: an offline client that answers every
+    // request with status 0.
+    HttpClient* http = nullptr;
 };
 
 class Engine {
@@ -52,6 +57,7 @@ public:
     Log& GetLog() const { return *_services.log; }
     Random& GetRandom() const { return *_services.random; }
     AudioDevice& GetAudio() const { return *_services.audio; }
+    HttpClient& GetHttp() const { return *_http; }
     Scene& GetScene() { return *_scene; }
     Input& GetInput() { return _input; }
     EventSystem& GetEventSystem() { return *_events; }
@@ -64,12 +70,18 @@ public:
     Vec2 ScreenSize() const { return _screen; }
     void SetScreenSize(Vec2 size) { _screen = size; }
 
+    // Destroys the scene now, its behaviours with their timers, routines and tweens, so that
+    // whoever owns the engine can tear the game down before the engine's services.
+    void DestroyScene();
+
     // Asks the program to quit after this frame.
     void RequestQuit() { _quit = true; }
     bool QuitRequested() const { return _quit; }
 
 private:
     EngineServices _services;
+    std::unique_ptr<HttpClient> _offlineHttp;  // declared early: it outlives the routines
+    HttpClient* _http = nullptr;
     std::unique_ptr<Scene> _scene;
     std::unique_ptr<EventSystem> _events;
     std::unique_ptr<RoutineScheduler> _routines;

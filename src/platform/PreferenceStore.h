@@ -66,8 +66,9 @@ private:
     bool _eraseAll = false;
 };
 
-// The desktop store: one SQLite file in write-ahead-log mode. Throws std::runtime_error with
-// the path when the file cannot be opened or is not a store.
+// The desktop store: one SQLite file in write-ahead-log mode, readable by its owner alone, in a
+// folder made 0700, held by this one game (SaveInUseError while another game holds it). Throws
+// std::runtime_error with the path when the file cannot be opened or is not a store.
 std::unique_ptr<PreferenceBackend> OpenSqlitePreferences(const std::string& path);
 
 }  // namespace pomora

@@ -91,11 +91,20 @@ const Picture* Resources::LoadPicture(std::string_view path) {
         int w = 0;
         int h = 0;
         if (ReadPngSize(*file, w, h)) {
-            picture = std::make_unique<Picture>(Picture{key, *file, w, h});
+            picture = std::make_unique<Picture>(Picture{key, *file, w, h, nullptr});
         }
     }
     const Picture* result = picture.get();
     _pictures.emplace(key, std::move(picture));
+    return result;
+}
+
+const Picture* Resources::AddDownloadedPicture(const std::string& key, std::string encoded,
+                                               int width, int height) {
+    auto picture = std::make_unique<Picture>(
+        Picture{key, {}, width, height, std::make_shared<const std::string>(std::move(encoded))});
+    const Picture* result = picture.get();
+    _downloaded.push_back(std::move(picture));
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/Json.h"
 
@@ -21,6 +22,8 @@ struct Picture {
     std::filesystem::path file;
     int width = 0;
     int height = 0;
+    // A picture that came over the network instead of from a file: its encoded bytes.
+    std::shared_ptr<const std::string> encoded;
 };
 
 class Resources {
@@ -36,6 +39,9 @@ public:
     const Json* LoadJson(std::string_view path);
     // "<path>.png"; nullptr when missing (misses are cached too).
     const Picture* LoadPicture(std::string_view path);
+    // A downloaded picture named `key`: PNG or JPEG bytes of the given pixel size.
+    const Picture* AddDownloadedPicture(const std::string& key, std::string encoded, int width,
+                                        int height);
     // The sound file of "<path>" (.ogg, .wav or .mp3); nullopt when missing.
     std::optional<std::filesystem::path> AudioFile(std::string_view path);
 
@@ -49,6 +55,8 @@ private:
     std::unordered_map<std::string, std::optional<std::string>> _texts;
     std::unordered_map<std::string, std::unique_ptr<Json>> _jsons;
     std::unordered_map<std::string, std::unique_ptr<Picture>> _pictures;
+    // Kept for the run: an image may still show an earlier download of the same key.
+    std::vector<std::unique_ptr<Picture>> _downloaded;
 };
 
 }  // namespace pomora

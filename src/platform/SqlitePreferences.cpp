@@ -7,7 +7,10 @@
 // and even then the file stays consistent. FULL would add an fsync to every Save, which is
 // made after every setter of the game, to guard only against that power cut.
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include <utility>
 
 #include "platform/PreferenceStore.h"
+#include "platform/SaveFolder.h"
 
 namespace pomora {
 
@@ -66,6 +70,7 @@ private:
     void WriteChange(const std::string& key, const std::optional<PreferenceValue>& value);
 
     std::string _path;
+    std::unique_ptr<SaveLock> _lock;  // before the connection: nobody else may open it
     Connection _db;
     Statement _begin;
     Statement _commit;
@@ -96,13 +101,17 @@ SqlitePreferences::SqlitePreferences(std::string path) : _path(std::move(path)) 
         throw std::runtime_error("preference store: empty path");
     }
     std::filesystem::path file = std::filesystem::absolute(_path);
-    std::error_code error;
-    if (file.has_parent_path()) {
-        std::filesystem::create_directories(file.parent_path(), error);
+    try {
+        PrepareSaveFolder(file.parent_path());
+    } catch (const std::exception& e) {
+        Fail(std::string("cannot create its folder: ") + e.what());
     }
-    if (error) {
-        throw std::runtime_error("preference store " + _path +
-                                 ": cannot create its folder: " + error.message());
+    _lock = std::make_unique<SaveLock>(file);
+    // The save is the player's alone; SQLite gives its log files the database's mode.
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
     }
 
     // An absolute path never starts with "file:", so SQLite never reads it as a URI whose

@@ -166,9 +166,15 @@ bool Tween::Advance(int64_t dtMicros) {
     return true;
 }
 
-Tween& TweenRunner::Create() {
-    _tweens.push_back(Entry{std::make_unique<Tween>(), _clock.TimeMicros()});
+Tween& TweenRunner::Create(const void* owner) {
+    _tweens.push_back(Entry{std::make_unique<Tween>(), _clock.TimeMicros(), owner});
     return *_tweens.back().tween;
+}
+
+void TweenRunner::KillAll(const void* owner) {
+    for (Entry& e : _tweens) {
+        if (e.owner == owner) e.tween->Kill();
+    }
 }
 
 void TweenRunner::Advance() {

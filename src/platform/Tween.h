@@ -3,7 +3,8 @@
 // Value tweening on frame time: moves (world position), rotations about z, scales, plain
 // values, intervals and callbacks, played one after another as a sequence. A tween made by
 // TweenRunner starts playing at once; each step takes its start value when it begins. The
-// default easing is OutQuad. A tween whose node is destroyed stops without completing.
+// default easing is OutQuad. A tween whose node is destroyed stops without completing, and so
+// does a tween whose owner (the behaviour that made it) goes: its callbacks never run late.
 
 #include <cstdint>
 #include <functional>
@@ -66,17 +67,10 @@ class TweenRunner {
 public:
     explicit TweenRunner(const Clock& clock) : _clock(clock) {}
 
-    // An empty tween to append steps to.
-    Tween& Create();
-    Tween& Move(Node& node, Vec3 worldTarget, float duration) {
-        return Create().AppendMove(node, worldTarget, duration);
-    }
-    Tween& RotateZ(Node& node, float degrees, float duration) {
-        return Create().AppendRotateZ(node, degrees, duration);
-    }
-    Tween& Scale(Node& node, Vec3 target, float duration) {
-        return Create().AppendScale(node, target, duration);
-    }
+    // An empty tween to append steps to, belonging to `owner` (Behaviour::CreateTween).
+    Tween& Create(const void* owner);
+    // Stops every tween of `owner` without completing it.
+    void KillAll(const void* owner);
 
     // Advances every tween to the clock's frame time: a tween made during a frame starts
     // counting from the moment it was made. Completion callbacks run here, in creation order.
@@ -87,6 +81,7 @@ private:
     struct Entry {
         std::unique_ptr<Tween> tween;
         int64_t lastMicros;
+        const void* owner;
     };
     const Clock& _clock;
     std::vector<Entry> _tweens;

@@ -1,70 +1,94 @@
 #include "sdk/SdkClient.h"
 
-#include <memory>
-
+#include "platform/Engine.h"
 #include "platform/Log.h"
-#include "sdk/IAdListener.h"
-#include "state/GameServices.h"
+#include "sdk/AdListenerImpl.h"
+#include "sdk/EditorSdk.h"
+#include "sdk/NativeBridgeListenerImpl.h"
+#include "sdk/SimulatedSdk.h"
 #include "state/GameSettings.h"
 
 namespace pomora {
 
-namespace {
-
-std::unique_ptr<SdkClient> gInstance;
-
-constexpr std::string_view kPackage = "com.kv.pomora";
-
-// A sample phone, so that requests built outside the phone look like a phone's.
-constexpr std::string_view kMobileInfo =
-    R"({"is_root":false,"mac":"02:00:00:00:00:00","is_emulator":false,"channel":"desktop","carrier":"none",)"
-    R"("net":1,"android_ver":"12","android_sdk":31,"brand":"pomora","model":"DevPhone","version_code":100,)"
-    R"("version_name":"1.0.0","package_name":"com.kv.pomora","os":"android","android_id":"5c3e9a1b7d2f4e60",)"
-    R"("permission":"000","oaid":"","timer":"1700000000000","phoneid":"9f1c2b3a4d5e6f708192a3b4c5d6e7f8",)"
-    R"("udid":"","tdid":"","report":"0:0:0:0:-1:-1","sdk_version":"2"})";
-
-constexpr std::string_view kAb = " | [pkg=com.kv.pomora],[vc=100] | [sv=2],[r=285] | [ab=a]";
-
-}  // namespace
-
-std::mutex SdkClient::InstanceLock;
-
-SdkClient& SdkClient::GetInstance() {
-    std::lock_guard lock(InstanceLock);
-    if (!gInstance) gInstance.reset(new SdkClient());
-    return *gInstance;
-}
-
-void SdkClient::ResetInstance() {
-    std::lock_guard lock(InstanceLock);
-    gInstance.reset();
-}
-
-void SdkClient::Open(std::string_view /*type*/) {}
-
-void SdkClient::Close(std::string_view /*type*/) {}
-
-void SdkClient::ShowAd(const std::string& /*paramsJson*/, IAdListener* listener) {
-    if (listener != nullptr && GameServices::GetSettings().IsEditor()) {
-        listener->OnClose(std::string(EDITOR_AD_INFO));
+SdkClient::SdkClient(GameContext::Key /*key*/, GameContext& context)
+    : _context(context), _recording(context.Settings().recordCalls) {
+    const GameSettings& settings = context.Settings();
+    Engine& engine = context.GetEngine();
+    if (settings.Sdk() == SdkKind::Simulated) {
+        SimulatedSdkSettings sim;
+        sim.serviceUrl = settings.backendUrl + "sim-sdk/";
+        sim.payloadKey = settings.payloadKey;
+        sim.caFile = settings.caFile;
+        sim.dataDir = settings.dataDir;
+        sim.showOverlay = settings.adOverlay;
+        auto simulated =
+            std::make_unique<SimulatedSdk>(engine.GetDispatcher(), engine.GetLog(), sim);
+        _simulated = simulated.get();
+        _native = std::move(simulated);
+    } else {
+        _native = std::make_unique<EditorSdk>(engine.GetLog());
     }
 }
 
+SdkClient::~SdkClient() = default;
+
+void SdkClient::Record(std::string_view op, std::vector<std::string> args) {
+    if (!_recording) return;
+    Json call = Json::object();
+    call["op"] = op;
+    call["args"] = std::move(args);
+    _calls.push_back(std::move(call));
+}
+
+Json SdkClient::TakeCalls() {
+    Json calls = std::move(_calls);
+    _calls = Json::array();
+    return calls;
+}
+
+void SdkClient::Open(std::string_view type) {
+    Record("open", {std::string(type)});
+    _native->Open(std::string(type));
+}
+
+void SdkClient::Close(std::string_view type) {
+    Record("close", {std::string(type)});
+    _native->Close(std::string(type));
+}
+
+void SdkClient::ShowAd(const std::string& paramsJson, IAdListener* listener) {
+    Record("showAd", {paramsJson});
+    Engine& engine = _context.GetEngine();
+    _native->ShowAd(paramsJson, std::make_shared<AdListenerImpl>(engine.GetDispatcher(),
+                                                                 engine.GetLog(), listener));
+}
+
 std::optional<std::string> SdkClient::GetParamsSync(std::string_view type) {
-    if (type == GET_APP_PACKAGE_NAME) return std::string(kPackage);
-    if (type == GET_VERSION_CODE) return std::string("100");
-    if (type == GET_VERSION_NAME) return std::string("1.0.0");
-    if (type == GET_PARAMS_FLAG) return std::string("285");
-    if (type == GET_PARAMS_MOBILEINFO) return std::string(kMobileInfo);
-    if (type == GET_PARAMS_AB) return std::string(kAb);
-    return std::nullopt;
+    Record("getParamsSync", {std::string(type)});
+    return _native->GetParamsSync(std::string(type));
+}
+
+void SdkClient::WeChatAuth(LifeWatch owner, Action action) {
+    Record("wechatAuth", {});
+    _native->WeChatAuth(std::make_shared<NativeBridgeListenerImpl>(
+        _context.GetEngine().GetDispatcher(), std::move(owner), std::move(action)));
 }
 
 void SdkClient::Task(std::string_view name) {
-    // Nothing to report to outside the phone; the line lets a tester see the event.
-    GameServices::GetLog().Write("SdkClient_Task:" + std::string(name));
+    Record("task", {std::string(name)});
+    _native->Task(std::string(name));
 }
 
-void SdkClient::ClearAll() {}
+void SdkClient::Transfer(const std::string& paramsJson, LifeWatch owner, Action action) {
+    Record("transfer", {paramsJson});
+    _native->Transfer(
+        paramsJson, std::make_shared<NativeBridgeListenerImpl>(
+                        _context.GetEngine().GetDispatcher(), std::move(owner), std::move(action)));
+}
+
+void SdkClient::ClearAll() {
+    Record("clearAll", {});
+    _native->ClearAll();
+}
 
 }  // namespace pomora

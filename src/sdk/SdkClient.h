@@ -1,17 +1,26 @@
 #pragma once
 
-// The game's one doorway to the app's native SDK. Outside the phone it answers as the
-// desktop development host does: fixed parameter values, a rewarded video that "closes" at
-// once in the editor, and nothing for the calls that have no desktop meaning.
+// The game's one doorway to the app's native SDK. It builds the listener adapters that bring
+// the SDK's callbacks onto the main loop, and hands every call to the SDK the settings choose
+// (the development substitute or the simulated SDK). Main loop only.
 
-#include <mutex>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/Json.h"
+#include "platform/Lifetime.h"
+#include "sdk/Result.h"
+#include "state/GameContext.h"
 
 namespace pomora {
 
 class IAdListener;
+class NativeSdk;
+class SimulatedSdk;
 
 class SdkClient {
 public:
@@ -40,26 +49,41 @@ public:
     static constexpr std::string_view GET_PARAMS_MOBILEINFO = "get:params:mobileinfo";
     static constexpr std::string_view GET_PARAMS_FLAG = "get:params:flag";
 
-    // The answer of a rewarded video in the editor.
-    static constexpr std::string_view EDITOR_AD_INFO =
-        R"({"ecpm": "100", "Unwelcome": "0", "CurrentIncome": "0.11", "TotalIncome": "", "PushCsjEvent": ""})";
+    using Action = std::function<void(const Result&)>;
 
-    static SdkClient& GetInstance();
-    // Drops the instance so that the next GetInstance makes a fresh one (a new world).
-    static void ResetInstance();
+    static SdkClient& GetInstance() { return GameContext::Current().Get<SdkClient>(); }
+    SdkClient(GameContext::Key, GameContext& context);
+    ~SdkClient();
 
     void Open(std::string_view type);
     void Close(std::string_view type);
-    // In the editor a given listener hears OnClose at once, before this returns.
+    // `listener` (or none) hears of the advertisement while it lives. In the editor a given
+    // listener hears OnClose at once, before this returns.
     void ShowAd(const std::string& paramsJson, IAdListener* listener);
     // The SDK's value for a parameter key, or none.
     std::optional<std::string> GetParamsSync(std::string_view type);
+    // `action` runs on the main loop with the outcome, while `owner` lives.
+    void WeChatAuth(LifeWatch owner, Action action);
     void Task(std::string_view name);
+    void Transfer(const std::string& paramsJson, LifeWatch owner, Action action);
     void ClearAll();
 
+    NativeSdk& Native() { return *_native; }
+    // The simulated SDK, when it is the one answering.
+    SimulatedSdk* Simulated() const { return _simulated; }
+
+    // Every call made since the previous take, as {"op": ..., "args": [...]} (kept only when the
+    // settings ask for it, for the automation driver).
+    Json TakeCalls();
+
 private:
-    SdkClient() = default;
-    static std::mutex InstanceLock;
+    void Record(std::string_view op, std::vector<std::string> args);
+
+    GameContext& _context;
+    std::unique_ptr<NativeSdk> _native;
+    SimulatedSdk* _simulated = nullptr;
+    bool _recording = false;
+    Json _calls = Json::array();
 };
 
 }  // namespace pomora

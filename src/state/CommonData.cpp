@@ -1,343 +1,203 @@
 #include "state/CommonData.h"
 
-#include <limits>
-#include <memory>
+#include <algorithm>
+#include <exception>
 #include <stdexcept>
 
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
-#include "sdk/SdkClient.h"
-#include "state/GameServices.h"
-#include "state/GameSettings.h"
+#include "state/CoinMath.h"
+#include "state/Shell.h"
 #include "state/TimeUtils.h"
 
 namespace pomora {
 
 namespace {
 
-std::unique_ptr<CommonData> gInstance;
+// Only what std::to_string writes: an optional minus, then digits without a leading zero
+// ("0" itself excepted) and never "-0".
+bool ParseCanonicalInt64(std::string_view text, int64_t& out) {
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
+    if (digits.empty() || (digits.front() == '0' && (digits.size() > 1 || text != "0")))
+        return false;
+    return ParseDecimalInt64(text, out);
+}
 
-std::string SlotLevelKey(int32_t i) {
-    return "game_item_level" + std::to_string(i);
-}
-std::string SlotSpriteKey(int32_t i) {
-    return "game_item_sprite_" + std::to_string(i);
-}
-std::string Today() {
-    return TimeUtils::Getyyyy_MM_dd();
+Log& GameLog() {
+    return GameContext::Current().GetEngine().GetLog();
 }
 
 }  // namespace
 
-std::mutex CommonData::Padlock;
-
-CommonData& CommonData::GetInstance() {
-    std::lock_guard lock(Padlock);
-    if (!gInstance) gInstance.reset(new CommonData());
-    return *gInstance;
-}
-
-void CommonData::ResetInstance() {
-    std::lock_guard lock(Padlock);
-    gInstance.reset();
-}
-
-CommonData::CommonData() {
-    PreferenceStore& store = Store();
+CommonData::CommonData(GameContext::Key /*key*/, GameContext& context) : _context(context) {
     for (int32_t i = 0; i < MaxAnimal; ++i) {
         SyntheticItem item;
-        item.Level = store.GetInt(SlotLevelKey(i), 0);
-        if (auto sprite = store.GetString(SlotSpriteKey(i))) item.SetSprite(*sprite);
+        item.Level = Read(stored::SlotLevel, i);
+        if (auto sprite = Store().GetString(std::string(stored::SlotSprite) + std::to_string(i)))
+            item.SetSprite(*sprite);
         _gameItems.emplace(i, std::move(item));
     }
-    _tables = GameTables::Load(GameServices::GetResources());
+    _tables = GameTables::Load(context.GetEngine().GetResources());
 }
 
-PreferenceStore& CommonData::Store() const {
-    return GameServices::GetStore();
+// ----- saving together
+
+CommonData::SaveTogether::SaveTogether(CommonData& data)
+    : _data(data), _exceptions(std::uncaught_exceptions()) {
+    ++_data._holdFlushes;
 }
 
-void CommonData::WriteInt(std::string_view key, int32_t value) {
-    Store().SetInt(key, value);
+CommonData::SaveTogether::~SaveTogether() noexcept(false) {
+    if (--_data._holdFlushes > 0 || !_data._flushHeld) return;
+    _data._flushHeld = false;
+    // Unwinding: the action did not finish, so none of it is made durable.
+    if (std::uncaught_exceptions() > _exceptions) return;
+    _data.Store().Save();
+}
+
+void CommonData::Commit() {
+    if (_holdFlushes > 0) {
+        _flushHeld = true;
+        return;
+    }
     Store().Save();
 }
 
-void CommonData::WriteString(std::string_view key, std::string value) {
-    Store().SetString(key, std::move(value));
-    Store().Save();
+// ----- the stored rows
+
+std::string CommonData::KeyOf(const StoredInt& row, int32_t number) {
+    std::string key(row.before);
+    switch (row.part) {
+        case KeyPart::None:
+            break;
+        case KeyPart::Date:
+            key += TimeUtils::Getyyyy_MM_dd();
+            break;
+        case KeyPart::Number:
+            key += std::to_string(number);
+            break;
+    }
+    key += row.after;
+    return key;
+}
+
+int32_t CommonData::Checked(const StoredInt& row, const std::string& key, int32_t value) {
+    if (value >= row.min && value <= row.max) return value;
+    int32_t fixed = row.outOfRange == OutOfRange::Clamp ? std::clamp(value, row.min, row.max)
+                                                        : row.defaultValue;
+    GameLog().Write("stored " + key + " out of range: " + std::to_string(value) + ", read as " +
+                    std::to_string(fixed));
+    return fixed;
+}
+
+int32_t CommonData::Read(const StoredInt& row, int32_t number) {
+    if (row.cachedForRun) {
+        if (auto it = _kept.find(&row); it != _kept.end()) return it->second;
+    }
+    std::string key = KeyOf(row, number);
+    int32_t value = Checked(row, key, Store().GetInt(key, row.defaultValue));
+    if (row.cachedForRun) _kept[&row] = value;
+    return value;
+}
+
+void CommonData::Write(const StoredInt& row, int32_t value, int32_t number, Keep keep,
+                       Flush flush) {
+    value = std::clamp(value, row.min, row.max);
+    if (row.cachedForRun && keep == Keep::Update) _kept[&row] = value;
+    Store().SetInt(KeyOf(row, number), value);
+    if (flush == Flush::Now) Commit();
+}
+
+void CommonData::Add(const StoredInt& row, int32_t number, Flush flush) {
+    int32_t value = Read(row, number);
+    Write(row, value < row.max ? value + 1 : row.max, number, Keep::Update, flush);
+}
+
+std::optional<int64_t> CommonData::ReadInt64Text(const StoredInt64Text& row) const {
+    std::string text = Store().GetString(row.key, std::to_string(row.defaultValue)).value_or("");
+    int64_t value = 0;
+    if (!ParseCanonicalInt64(text, value)) return std::nullopt;
+    return value;
 }
 
 // ----- coins
 
 int64_t CommonData::GetCoin() {
-    PreferenceStore& store = Store();
-    if (store.GetInt("_INIT", 0) == 0) {
+    if (Read(stored::Init) == 0) {
         SetCoin(InitCoin);
-        store.SetInt("_INIT", 1);  // saved with the next write
+        Write(stored::Init, 1, 0, Keep::Update, Flush::Later);  // saved with the next write
     }
-    std::string text = store.GetString(Coin, "0").value_or("0");
-    int64_t coin = 0;
-    if (!ParseDecimalInt64(text, coin)) {
-        GameServices::GetLog().Write("_COIN unreadable: " + text);
+    std::optional<int64_t> coin = ReadInt64Text(stored::Coin);
+    if (!coin) {
+        GameLog().Write("_COIN unreadable: " + Store().GetString(Coin).value_or(""));
         return 0;
     }
-    return coin < 0 ? 0 : coin;
+    return std::max<int64_t>(*coin, 0);
 }
 
 int64_t CommonData::PeekCoin() const {
-    PreferenceStore& store = Store();
-    if (store.GetInt("_INIT", 0) == 0) return InitCoin;
-    int64_t coin = 0;
-    if (!ParseDecimalInt64(store.GetString(Coin, "0").value_or("0"), coin)) return 0;
-    return coin < 0 ? 0 : coin;
+    if (Store().GetInt(KeyOf(stored::Init), 0) == 0) return InitCoin;
+    return std::max<int64_t>(ReadInt64Text(stored::Coin).value_or(0), 0);
 }
 
 void CommonData::SetCoin(int64_t coin) {
-    WriteString(Coin, std::to_string(coin));
+    Store().SetString(Coin, std::to_string(coin));
+    Commit();
 }
 
 void CommonData::AddCoin(int64_t coin) {
-    int64_t have = GetCoin();
-    int64_t sum = 0;
-    if (__builtin_add_overflow(coin, have, &sum)) {
-        sum = coin > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-    }
-    SetCoin(sum);
+    SetCoin(coins::Add(coin, GetCoin()));
 }
 
-// ----- purchases and levels
-
-int32_t CommonData::GetBuyTimes() {
-    if (buyTimes == -1) buyTimes = Store().GetInt("_buy_times", 0);
-    return buyTimes;
-}
-
-void CommonData::SetBuyTimes(int32_t times) {
-    WriteInt("_buy_times", times);
-}
-
-void CommonData::AddBuyTimes() {
-    // Loaded first, so that a caller that did not read the count cannot store 0 over it.
-    buyTimes = GetBuyTimes() + 1;
-    SetBuyTimes(buyTimes);
-}
-
-int32_t CommonData::GetCurrentLevel() {
-    if (_currentLevel == -1) _currentLevel = Store().GetInt("_current_level", 1);
-    return _currentLevel;
-}
+// ----- levels
 
 void CommonData::SetCurrentLevel(int32_t level) {
     // Compared with the stored level even when nothing loaded it yet, so a raise can never
     // lower what was stored.
-    if (level > GetCurrentLevel()) {
-        _currentLevel = level;
-        WriteInt("_current_level", level);
-    }
+    if (level > GetCurrentLevel()) Write(stored::CurrentLevel, level);
 }
 
-bool CommonData::IsItemUnlock(int32_t level) {
-    return GetCurrentLevel() >= level;
-}
-
-bool CommonData::GetItemUnlock(int32_t level) {
-    return Store().GetInt("_SYNTHETIC_ITEM_UNLOCK" + std::to_string(level), 0) != 0;
-}
-
-void CommonData::SetItemUnlock(int32_t level) {
-    WriteInt("_SYNTHETIC_ITEM_UNLOCK" + std::to_string(level), 1);
-}
-
-int32_t CommonData::GetBuyLevelTimes(int32_t level) {
-    return Store().GetInt("_BUY_LEVEL_TIMES_" + std::to_string(level), -1);
-}
-
-void CommonData::AddBuyLevelTimes(int32_t level) {
-    WriteInt("_BUY_LEVEL_TIMES_" + std::to_string(level), GetBuyLevelTimes(level) + 1);
-}
-
-int32_t CommonData::GetItemTotalAmount() {
-    return Store().GetInt("_item_amount", 0);
-}
-
-void CommonData::SetItemTotalAmount(int32_t amount) {
-    WriteInt("_item_amount", amount);
-}
-
-// ----- merges
-
-int32_t CommonData::GetSynthesisTimes() {
-    if (SynthesisTimes_ == -1) SynthesisTimes_ = Store().GetInt("_SynthesisTimes", 0);
-    return SynthesisTimes_;
-}
-
-void CommonData::AddSynthesisTimes() {
-    SynthesisTimes_ = GetSynthesisTimes() + 1;
-    WriteInt("_SynthesisTimes", SynthesisTimes_);
-}
-
-int32_t CommonData::GetCurrentDaySynthesisTimes() {
-    if (CurrentDaySynthesisTimes_ == -1) {
-        CurrentDaySynthesisTimes_ = Store().GetInt(Today() + "_CurrentDaySynthesisTimes", 0);
-    }
-    return CurrentDaySynthesisTimes_;
-}
-
-void CommonData::AddCurrentDaySynthesisTimes() {
-    CurrentDaySynthesisTimes_ = GetCurrentDaySynthesisTimes() + 1;
-    WriteInt(Today() + "_CurrentDaySynthesisTimes", CurrentDaySynthesisTimes_);
-}
-
-int32_t CommonData::GetAutomaticSynthesisTime() {
-    return Store().GetInt("automatic_synthesis_time", 0);
-}
-
-void CommonData::SetAutomaticSynthesisTime(int32_t time) {
-    WriteInt("automatic_synthesis_time", std::max(time, 0));
-}
-
-int32_t CommonData::GetAutomaticSynthesisTimes() {
-    return Store().GetInt("_automatic_synthesis_times_" + Today(), 20);
-}
-
-void CommonData::SetAutomaticSynthesisTimes(int32_t times) {
-    WriteInt("_automatic_synthesis_times_" + Today(), std::max(times, 0));
-}
-
-// ----- daily offers and rewards
-
-int32_t CommonData::GetTurntableTimes() {
-    if (_currentDayTurntableTimes == -2) {
-        int32_t stored = Store().GetInt("_turntable_times_" + Today(), -1);
-        _currentDayTurntableTimes = stored == -1 ? 1 : stored;
-    }
-    return _currentDayTurntableTimes;
-}
-
-void CommonData::SetTurntableTimes(int32_t times) {
-    _currentDayTurntableTimes = times;
-    WriteInt("_turntable_times_" + Today(), times);
-}
-
-int32_t CommonData::GetTreasureChestTimes() {
-    return Store().GetInt(Today() + "_GetTreasureChestTimes", 30);
-}
-
-void CommonData::SetTreasureChestTimes(int32_t times) {
-    WriteInt(Today() + "_GetTreasureChestTimes", times);
-}
-
-int32_t CommonData::GetCurrentDayRewardedVideoTimes() {
-    return Store().GetInt(Today() + "_rewarded_video", 0);
-}
-
-void CommonData::AddCurrentDayRewardedVideoTimes() {
-    WriteInt(Today() + "_rewarded_video", GetCurrentDayRewardedVideoTimes() + 1);
-}
-
-int32_t CommonData::GetRewardTimes() {
-    if (rewardTimes == -1) rewardTimes = Store().GetInt("rewardTimes", 1);
-    return rewardTimes;
-}
-
-void CommonData::AddRewardTimes() {
-    rewardTimes = GetRewardTimes() + 1;
-    WriteInt("rewardTimes", rewardTimes);
-}
-
-int32_t CommonData::Get38LotteryTimes() {
-    return Store().GetInt("38_Lottery_Times", 0);
-}
-
-void CommonData::Add38LotteryTimes() {
-    Store().SetInt("38_Lottery_Times", Get38LotteryTimes() + 1);
-}
-
-bool CommonData::Get12() {
-    return Store().GetInt("___12", 1) == 1;
-}
-
-void CommonData::Set12(bool f) {
-    WriteInt("___12", f ? 1 : 0);
-}
-
-bool CommonData::GetGuide(int32_t id) {
-    return Store().GetInt("_guide_" + std::to_string(id), -1) == 1;
-}
-
-void CommonData::SetGuide(int32_t id) {
-    WriteInt("_guide_" + std::to_string(id), 1);
-}
-
-bool CommonData::IsFinger() {
-    return Store().GetInt("finger", 0) == 1;
-}
-
-void CommonData::SetFinger() {
-    WriteInt("finger", 1);
-}
-
-int32_t CommonData::GetNextAdInterstitialfull() {
-    return Store().GetInt("next_ad_interstitial_full", -1);
-}
-
-void CommonData::SetNextAdInterstitialfull(int32_t next) {
-    WriteInt("next_ad_interstitial_full", next);
-}
+// ----- time
 
 void CommonData::SetOnLineTimestamp(int64_t nowSecond) {
-    WriteString("on_line_time_timestamp", std::to_string(nowSecond));
+    Store().SetString(stored::OnLineTimestamp.key, std::to_string(nowSecond));
+    Commit();
 }
 
 std::string CommonData::GetOnLineTimestamp() {
-    return Store().GetString("on_line_time_timestamp", "0").value_or("0");
+    return Store().GetString(stored::OnLineTimestamp.key, "0").value_or("0");
 }
 
 // ----- identity
 
-std::optional<std::string> CommonData::CachedString(std::optional<std::string>& cache,
-                                                    std::string_view key) {
-    if (cache && !cache->empty()) return cache;
-    cache = Store().GetString(key);
-    return cache;
+std::optional<std::string> CommonData::KeptText(std::optional<std::string>& kept,
+                                                std::string_view key) {
+    if (kept && !kept->empty()) return kept;
+    kept = Store().GetString(key);
+    return kept;
 }
 
-std::optional<std::string> CommonData::GetWeChatOpenId() {
-    return CachedString(_weChatOpenId, "_weChatOpenId");
-}
-
-void CommonData::SetWeChatOpenId(std::string openId) {
-    _weChatOpenId = openId;
-    WriteString("_weChatOpenId", std::move(openId));
-}
-
-std::optional<std::string> CommonData::GetNickname() {
-    return CachedString(_nickname, "_nickname");
-}
-
-void CommonData::SetNickname(std::string nickname) {
-    _nickname = nickname;
-    WriteString("_nickname", std::move(nickname));
+void CommonData::WriteText(std::optional<std::string>& kept, std::string_view key,
+                           std::string value) {
+    kept = value;
+    Store().SetString(key, std::move(value));
+    Commit();
 }
 
 std::optional<std::string> CommonData::GetAvatar() {
-    const GameSettings& settings = GameServices::GetSettings();
+    const GameSettings& settings = _context.Settings();
     if (settings.IsEditor()) return settings.sampleAvatarUrl;
-    return CachedString(_avatar, "_avatar");
-}
-
-void CommonData::SetAvatar(std::string headimgurl) {
-    _avatar = headimgurl;
-    WriteString("_avatar", std::move(headimgurl));
+    return KeptText(_avatar, stored::Avatar);
 }
 
 std::optional<std::string> CommonData::getUserId() {
-    const GameSettings& settings = GameServices::GetSettings();
+    const GameSettings& settings = _context.Settings();
     if (settings.IsEditor()) return settings.testUserId;
     if (_userId && !_userId->empty()) return _userId;
-    _userId = Store().GetString("_user_id");
-    if (!_userId || _userId->empty())
-        _userId = SdkClient::GetInstance().GetParamsSync(SdkClient::GET_USER_ID);
+    _userId = Store().GetString(stored::UserId);
+    if ((!_userId || _userId->empty()) && _userIdSource) _userId = _userIdSource();
     return _userId;
 }
 
@@ -346,10 +206,11 @@ std::optional<std::string> CommonData::getUserId() {
 void CommonData::UpdateGameItemsData() {
     PreferenceStore& store = Store();
     for (const auto& [i, item] : _gameItems) {
-        store.SetInt(SlotLevelKey(i), item.Level);
-        store.SetString(SlotSpriteKey(i), item.GetSprite().value_or(""));
+        store.SetInt(KeyOf(stored::SlotLevel, i), item.Level);
+        store.SetString(std::string(stored::SlotSprite) + std::to_string(i),
+                        item.GetSprite().value_or(""));
     }
-    store.Save();
+    Commit();
 }
 
 int64_t CommonData::GetGenCoin(int32_t level) const {
@@ -360,8 +221,19 @@ int64_t CommonData::GetGenCoin(int32_t level) const {
     return it->second;
 }
 
+// ----- values of the run
+
+const std::optional<std::string>& CommonData::GetCurrentUI() const {
+    return _context.GetShell().CurrentUI();
+}
+
+void CommonData::SetCurrentUI(std::optional<std::string> name) {
+    _context.GetShell().SetCurrentUI(std::move(name));
+}
+
 void CommonData::DeleteAll() {
     Store().DeleteAll();
+    _kept.clear();
 }
 
 }  // namespace pomora

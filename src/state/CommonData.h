@@ -3,21 +3,26 @@
 // The single owner of the player's state on the phone: typed operations over the preference
 // store's keys (coins, counters, flags, daily counters, the WeChat identity, tutorial
 // progress, the twelve board slots), a few values that live only while the game runs, and
-// the economy tables.
+// the economy tables. What each key holds is described once, in state/StoredValues.h; the
+// operations here are one-line wrappers over those rows.
 //
-// A setter writes its key and flushes the store at once unless its comment says otherwise.
-// Daily values live under keys that hold today's local date, so a new day starts from the
-// key's default. Main loop only; the lock guards only the creation of the instance.
+// A setter writes its key and flushes the store at once unless its comment says otherwise,
+// or unless a SaveTogether scope is open: then every write of the scope reaches the disk in
+// one transaction when the scope ends, so one action of the player (a purchase, a merge, a
+// sale, a reward) is never half saved. Main loop only.
 
 #include <cstdint>
+#include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
-#include "board/SyntheticItem.h"
+#include "state/GameContext.h"
 #include "state/GameTables.h"
+#include "state/StoredValues.h"
+#include "state/SyntheticItem.h"
 
 namespace pomora {
 
@@ -26,14 +31,28 @@ class PreferenceStore;
 class CommonData {
 public:
     static constexpr int32_t MaxAnimal = 12;
-    static constexpr std::string_view Coin = "_COIN";
+    static constexpr std::string_view Coin = stored::Coin.key;
     static constexpr int64_t InitCoin = 2000;
 
-    // The one instance, made on first use: it loads the board and the tables, and throws
-    // ConfigError when a table is broken.
-    static CommonData& GetInstance();
-    // Drops the instance; the next GetInstance builds a fresh one (a new world in tests).
-    static void ResetInstance();
+    // The running game's instance, made on first use: it loads the board and the tables, and
+    // throws ConfigError when a table is broken.
+    static CommonData& GetInstance() { return GameContext::Current().Get<CommonData>(); }
+    CommonData(GameContext::Key, GameContext& context);
+
+    // Holds back the flushes of every write until the outermost scope ends, then saves them in
+    // one transaction. A scope left by an exception saves nothing: the half-done action stays
+    // in memory only and is lost with the run, never half on disk.
+    class [[nodiscard]] SaveTogether {
+    public:
+        explicit SaveTogether(CommonData& data);
+        ~SaveTogether() noexcept(false);
+        SaveTogether(const SaveTogether&) = delete;
+        SaveTogether& operator=(const SaveTogether&) = delete;
+
+    private:
+        CommonData& _data;
+        int _exceptions;
+    };
 
     // ----- coins
     // The first call on a fresh store gives the starting coins.
@@ -45,64 +64,84 @@ public:
     int64_t PeekCoin() const;
 
     // ----- purchases and levels
-    int32_t GetBuyTimes();
-    void SetBuyTimes(int32_t times);  // the cached copy is left as it is
-    void AddBuyTimes();
-    int32_t GetCurrentLevel();
+    int32_t GetBuyTimes() { return Read(stored::BuyTimes); }
+    // The run's kept copy is left as it is.
+    void SetBuyTimes(int32_t times) { Write(stored::BuyTimes, times, Keep::Copy); }
+    // Loads first, so that a caller that did not read the count cannot store 0 over it.
+    void AddBuyTimes() { Add(stored::BuyTimes); }
+    int32_t GetCurrentLevel() { return Read(stored::CurrentLevel); }
     // Raises the highest level reached; a lower or equal level changes nothing.
     void SetCurrentLevel(int32_t level);
-    bool IsItemUnlock(int32_t level);
-    bool GetItemUnlock(int32_t level);
-    void SetItemUnlock(int32_t level);
-    int32_t GetBuyLevelTimes(int32_t level);
-    void AddBuyLevelTimes(int32_t level);
-    int32_t GetItemTotalAmount();
-    void SetItemTotalAmount(int32_t amount);
+    bool IsItemUnlock(int32_t level) { return GetCurrentLevel() >= level; }
+    bool GetItemUnlock(int32_t level) { return Read(stored::ItemUnlock, level) != 0; }
+    void SetItemUnlock(int32_t level) { Write(stored::ItemUnlock, 1, level); }
+    int32_t GetBuyLevelTimes(int32_t level) { return Read(stored::BuyLevelTimes, level); }
+    void AddBuyLevelTimes(int32_t level) { Add(stored::BuyLevelTimes, level); }
+    int32_t GetItemTotalAmount() { return Read(stored::ItemTotalAmount); }
+    void SetItemTotalAmount(int32_t amount) { Write(stored::ItemTotalAmount, amount); }
 
     // ----- merges
-    int32_t GetSynthesisTimes();
-    void AddSynthesisTimes();
-    // Cached for the run: after midnight the count goes on from the loaded value.
-    int32_t GetCurrentDaySynthesisTimes();
-    void AddCurrentDaySynthesisTimes();
-    int32_t GetAutomaticSynthesisTime();
-    void SetAutomaticSynthesisTime(int32_t time);  // stored never below 0
-    int32_t GetAutomaticSynthesisTimes();
-    void SetAutomaticSynthesisTimes(int32_t times);  // stored never below 0
+    int32_t GetSynthesisTimes() { return Read(stored::SynthesisTimes); }
+    void AddSynthesisTimes() { Add(stored::SynthesisTimes); }
+    // Kept for the run: after midnight the count goes on from the loaded value.
+    int32_t GetCurrentDaySynthesisTimes() { return Read(stored::CurrentDaySynthesisTimes); }
+    void AddCurrentDaySynthesisTimes() { Add(stored::CurrentDaySynthesisTimes); }
+    int32_t GetAutomaticSynthesisTime() { return Read(stored::AutomaticSynthesisTime); }
+    void SetAutomaticSynthesisTime(int32_t time) { Write(stored::AutomaticSynthesisTime, time); }
+    int32_t GetAutomaticSynthesisTimes() { return Read(stored::AutomaticSynthesisTimes); }
+    void SetAutomaticSynthesisTimes(int32_t times) {
+        Write(stored::AutomaticSynthesisTimes, times);
+    }
 
     // ----- daily offers and rewards
-    int32_t GetTurntableTimes();  // cached for the run; 1 on a day without a stored value
-    void SetTurntableTimes(int32_t times);
-    int32_t GetTreasureChestTimes();
-    void SetTreasureChestTimes(int32_t times);
-    int32_t GetCurrentDayRewardedVideoTimes();
-    void AddCurrentDayRewardedVideoTimes();
-    int32_t GetRewardTimes();
-    void AddRewardTimes();
-    int32_t Get38LotteryTimes();
-    void Add38LotteryTimes();  // not flushed: the next flush of any other write saves it
-    bool Get12();
-    void Set12(bool f);
-    bool GetGuide(int32_t id);
-    void SetGuide(int32_t id);
-    bool IsFinger();
-    void SetFinger();
-    int32_t GetNextAdInterstitialfull();
-    void SetNextAdInterstitialfull(int32_t next);
+    // Kept for the run; 1 on a day without a stored value.
+    int32_t GetTurntableTimes() { return Read(stored::TurntableTimes); }
+    void SetTurntableTimes(int32_t times) { Write(stored::TurntableTimes, times); }
+    int32_t GetTreasureChestTimes() { return Read(stored::TreasureChestTimes); }
+    void SetTreasureChestTimes(int32_t times) { Write(stored::TreasureChestTimes, times); }
+    int32_t GetCurrentDayRewardedVideoTimes() { return Read(stored::RewardedVideoTimes); }
+    void AddCurrentDayRewardedVideoTimes() { Add(stored::RewardedVideoTimes); }
+    int32_t GetRewardTimes() { return Read(stored::RewardTimes); }
+    void AddRewardTimes() { Add(stored::RewardTimes); }
+    int32_t Get38LotteryTimes() { return Read(stored::LotteryTimes38); }
+    // Not flushed: the next flush of any other write saves it.
+    void Add38LotteryTimes() { Add(stored::LotteryTimes38, 0, Flush::Later); }
+    bool Get12() { return Read(stored::Twelve) == 1; }
+    void Set12(bool f) { Write(stored::Twelve, f ? 1 : 0); }
+    bool GetGuide(int32_t id) { return Read(stored::Guide, id) == 1; }
+    void SetGuide(int32_t id) { Write(stored::Guide, 1, id); }
+    bool GetGuideGift() { return Read(stored::GuideGift) == 1; }
+    void SetGuideGift() { Write(stored::GuideGift, 1); }
+    bool IsFinger() { return Read(stored::Finger) == 1; }
+    void SetFinger() { Write(stored::Finger, 1); }
+    int32_t GetNextAdInterstitialfull() { return Read(stored::NextAdInterstitialfull); }
+    void SetNextAdInterstitialfull(int32_t next) { Write(stored::NextAdInterstitialfull, next); }
     // Milliseconds since 1970-01-01 UTC, despite the parameter's name.
     void SetOnLineTimestamp(int64_t nowSecond);
     std::string GetOnLineTimestamp();
 
     // ----- identity
-    std::optional<std::string> GetWeChatOpenId();
-    void SetWeChatOpenId(std::string openId);
-    std::optional<std::string> GetNickname();
-    void SetNickname(std::string nickname);
+    std::optional<std::string> GetWeChatOpenId() {
+        return KeptText(_weChatOpenId, stored::WeChatOpenId);
+    }
+    void SetWeChatOpenId(std::string openId) {
+        WriteText(_weChatOpenId, stored::WeChatOpenId, std::move(openId));
+    }
+    std::optional<std::string> GetNickname() { return KeptText(_nickname, stored::Nickname); }
+    void SetNickname(std::string nickname) {
+        WriteText(_nickname, stored::Nickname, std::move(nickname));
+    }
     std::optional<std::string> GetAvatar();
-    void SetAvatar(std::string headimgurl);
-    // The backend's user id: the editor's test id, else the stored id, else the SDK's. Held
-    // in memory, never stored.
+    void SetAvatar(std::string headimgurl) {
+        WriteText(_avatar, stored::Avatar, std::move(headimgurl));
+    }
+    // The backend's user id: the editor's test id, else the stored id, else the user-id
+    // source's (the native SDK's). Held in memory, never stored.
     std::optional<std::string> getUserId();
+    // Where a user id comes from when the store has none; the SDK layer hands it in, so that
+    // the player's state needs no SDK.
+    using UserIdSource = std::function<std::optional<std::string>()>;
+    void SetUserIdSource(UserIdSource source) { _userIdSource = std::move(source); }
 
     // ----- the board
     std::map<int32_t, SyntheticItem>& GameItems() { return _gameItems; }
@@ -110,16 +149,16 @@ public:
     void UpdateGameItemsData();
     int64_t GetGenCoin(int32_t level) const;  // throws std::out_of_range for a missing level
 
-    // ----- values of the run
-    const std::optional<std::string>& GetCurrentUI() const { return _currentUI; }
-    void SetCurrentUI(std::optional<std::string> name) { _currentUI = std::move(name); }
+    // ----- values of the run; the current UI name is the shell's front
+    const std::optional<std::string>& GetCurrentUI() const;
+    void SetCurrentUI(std::optional<std::string> name);
     int64_t GetCurrentGenCoin() const { return _currentGenCoin; }
     void SetCurrentGenCoin(int64_t price) { _currentGenCoin = price; }
     void AddDialogEnterTimes() { ++_dialogEnterTimes; }
     int32_t GetDialogEnterTimes() const { return _dialogEnterTimes; }
     void SetDialogEnterTimes(int32_t r) { _dialogEnterTimes = r; }
-    bool IsNewUser() const { return IsNewUser_; }
-    void SetNewUser(bool f) { IsNewUser_ = f; }
+    bool IsNewUser() const { return _isNewUser; }
+    void SetNewUser(bool f) { _isNewUser = f; }
     const std::optional<std::string>& GetAmount() const { return _amount; }
     void setAmount(std::optional<std::string> amount) { _amount = std::move(amount); }
     const std::optional<std::string>& GetIncome() const { return _income; }
@@ -133,29 +172,39 @@ public:
     const std::map<int32_t, int32_t>& ItemProce() const { return _tables.itemPrice; }
     const std::map<int32_t, int64_t>& GenCoinConfig() const { return _tables.genCoin; }
 
+    // ----- the rows of state/StoredValues.h, for the wrappers above and for tools
+    enum class Keep : uint8_t { Update, Copy };
+    enum class Flush : uint8_t { Now, Later };
+    // The row's key of this moment: today's date or `number` joined in as the row says.
+    static std::string KeyOf(const StoredInt& row, int32_t number = 0);
+    int32_t Read(const StoredInt& row, int32_t number = 0);
+    // Keep::Copy leaves a run's kept value as it is (only the store changes).
+    void Write(const StoredInt& row, int32_t value, int32_t number = 0, Keep keep = Keep::Update,
+               Flush flush = Flush::Now);
+    void Write(const StoredInt& row, int32_t value, Keep keep) { Write(row, value, 0, keep); }
+    // value + 1, stopping at the row's maximum.
+    void Add(const StoredInt& row, int32_t number = 0, Flush flush = Flush::Now);
+
 private:
-    CommonData();
-    static std::mutex Padlock;
+    PreferenceStore& Store() const { return _context.GetStore(); }
+    // Saves unless a SaveTogether scope holds the flushes back.
+    void Commit();
+    int32_t Checked(const StoredInt& row, const std::string& key, int32_t value);
+    std::optional<int64_t> ReadInt64Text(const StoredInt64Text& row) const;
+    std::optional<std::string> KeptText(std::optional<std::string>& kept, std::string_view key);
+    void WriteText(std::optional<std::string>& kept, std::string_view key, std::string value);
 
-    PreferenceStore& Store() const;
-    void WriteInt(std::string_view key, int32_t value);
-    void WriteString(std::string_view key, std::string value);
-    std::optional<std::string> CachedString(std::optional<std::string>& cache,
-                                            std::string_view key);
-
+    GameContext& _context;
     std::map<int32_t, SyntheticItem> _gameItems;
     GameTables _tables;
-    int32_t buyTimes = -1;
-    int32_t _currentLevel = -1;
-    int32_t SynthesisTimes_ = -1;
-    int32_t CurrentDaySynthesisTimes_ = -1;
-    int32_t _currentDayTurntableTimes = -2;
-    int32_t rewardTimes = -1;
+    std::unordered_map<const StoredInt*, int32_t> _kept;  // rows cached for the run
+    int _holdFlushes = 0;
+    bool _flushHeld = false;
+    UserIdSource _userIdSource;
     std::optional<std::string> _userId, _weChatOpenId, _avatar, _nickname;
-    std::optional<std::string> _currentUI;
     int64_t _currentGenCoin = 0;
     int32_t _dialogEnterTimes = 0;
-    bool IsNewUser_ = false;
+    bool _isNewUser = false;
     std::optional<std::string> _amount, _income;
 };
 

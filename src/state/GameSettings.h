@@ -1,12 +1,18 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace pomora {
 
-// Where the game runs: `editor` plays the desktop development host of the original (fixed
-// test identity, no login), `device` plays the phone.
+// Where the game runs: `editor` plays the desktop development host (fixed test identity, no
+// login), `device` plays the phone.
 enum class RunMode { Editor, Device };
+
+// What answers for the phone's native SDK: the development host's fixed substitute, or the
+// simulated SDK that calls back from its own threads and talks to the local backend.
+enum class SdkKind { Editor, Simulated };
 
 // The game's settings. The build supplies the defaults; the desktop program reads overrides
 // from its command line and environment.
@@ -22,8 +28,29 @@ struct GameSettings {
     std::string payloadKey = "pomora-dev-key!!";
     // The certificate authority that signs the backend's certificate; empty: the system's.
     std::string caFile;
+    // None: the mode's own (the substitute in the editor, the simulated SDK on a device).
+    std::optional<SdkKind> sdk;
+    // Where the player's data folder is, if any (the simulated SDK keeps its device there).
+    std::optional<std::filesystem::path> dataDir;
+    // Whether the simulated SDK plays its videos in the window.
+    bool adOverlay = false;
+
+    // Keep every call to the SDK and every backend request for the automation driver's dump.
+    bool recordCalls = false;
 
     bool IsEditor() const { return mode == RunMode::Editor; }
+    SdkKind Sdk() const { return sdk.value_or(IsEditor() ? SdkKind::Editor : SdkKind::Simulated); }
 };
+
+// Settings from outside (flags, variables, files). Each returns an error text naming `what`,
+// empty when the value is good and was applied to `target`.
+
+// An http(s) origin for the game to append its paths to; "/" is added when it lacks one.
+std::string ApplyOrigin(const std::string& value, std::string& target, const char* what);
+// The payload key from a file: exactly 16 printable ASCII characters, one line end allowed.
+// The key itself never appears in an error.
+std::string ReadPayloadKeyFile(const std::string& file, std::string& target);
+// A certificate authority file that exists, as an absolute path.
+std::string ApplyCaFile(const std::string& value, std::string& target, const char* what);
 
 }  // namespace pomora

@@ -39,11 +39,11 @@ int64_t PriceUtils::GetPrice(int32_t times) {
 int32_t BuyUtils::GetItemLevel(int32_t level) {
     if (level < 7) return 1;
     int32_t t = CommonData::GetInstance().GetBuyLevelTimes(level);
-    if (t == -1) return level <= 40 ? level - 4 : 37;
+    if (t == -1) return level <= 40 ? level - 4 : SyntheticItem::MaxFruitLevel;
     int32_t b = level < 9 ? 1 : level - 7;
     int32_t result = b;
     if (t < 25) result = b + t % (level == 7 ? 3 : 4);
-    return std::min(result, 37);
+    return std::min(result, SyntheticItem::MaxFruitLevel);
 }
 
 }  // namespace pomora

@@ -1,12 +1,13 @@
 #include "state/RandomUtils.h"
 
+#include "platform/Engine.h"
 #include "platform/Random.h"
-#include "state/GameServices.h"
+#include "state/GameContext.h"
 
 namespace pomora {
 
 ::pomora::Random& RandomUtils::Random() {
-    return GameServices::GetRandom();
+    return GameContext::Current().GetEngine().GetRandom();
 }
 
 }  // namespace pomora

@@ -4,7 +4,7 @@ namespace pomora {
 
 class Random;
 
-// The game's shared generator, the one installed in GameServices; draw with
+// The game's shared generator, the running game's; draw with
 // Next(min, max), uniform in [min, max).
 class RandomUtils {
 public:

@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "platform/Clock.h"
-#include "state/GameServices.h"
+#include "platform/Engine.h"
+#include "state/GameContext.h"
 
 namespace pomora {
 
@@ -29,14 +30,14 @@ std::string HoursText(const Parts& p) {
 }  // namespace
 
 std::string TimeUtils::Getyyyy_MM_dd() {
-    CivilDate date = GameServices::GetClock().LocalDate();
+    CivilDate date = GameContext::Current().GetEngine().GetClock().LocalDate();
     char text[48];
     std::snprintf(text, sizeof text, "%04d_%02d_%02d", date.year, date.month, date.day);
     return text;
 }
 
 int64_t TimeUtils::Timestamp() {
-    return GameServices::GetClock().WallMs();
+    return GameContext::Current().GetEngine().GetClock().WallMs();
 }
 
 int64_t TimeUtils::GetTimeStamp(std::chrono::system_clock::time_point /*dt*/) {

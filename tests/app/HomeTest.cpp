@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <set>
+
 #include "app/FreeCoin.h"
 #include "app/Home.h"
+#include "sdk/EditorSdk.h"
 #include "state/PriceUtils.h"
+#include "state/UnitSizeUtils.h"
 #include "support/GameFixture.h"
 #include "support/TempDir.h"
 
@@ -155,12 +161,10 @@ TEST_F(HomeTest, TheAutomaticCountdownSwitchesTheBoardAndItsCaption) {
     EXPECT_EQ(Store().GetInt("automatic_synthesis_time"), 299);
 }
 
-TEST_F(HomeTest, ADroppedFruitOnTheRecycleZoneIsSoldAndStaysSoldAfterARestart) {
+TEST_F(HomeTest, ADroppedFruitIsSoldOnlyWhenThePlayerSaysSoAndStaysSoldAfterARestart) {
     test::TempDir dir;
-    HeadlessOptions o;
-    o.assets = test::AssetsDir();
+    HeadlessOptions o = Options();
     o.dataDir = dir.Path();
-    o.startWallMs = test::kMarch8Noon;
     o.prefs = WithBoard({5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     o.prefs["_INIT"] = 1;
     o.prefs["_COIN"] = std::string("1000");
@@ -168,17 +172,31 @@ TEST_F(HomeTest, ADroppedFruitOnTheRecycleZoneIsSoldAndStaysSoldAfterARestart) {
     host->Start();
     host->Advance(4);
     int64_t price = Data().recyclingPrice().at(5);
-    host->Drag(FruitCenter(0), HeadlessHost::Center(Widget("Home.gmRecycel")));
+    int64_t coins = Data().GetCoin();
+    auto dropOnRecycle = [&] {
+        host->Drag(FruitCenter(0), HeadlessHost::Center(Widget("Home.gmRecycel")));
+        EXPECT_FALSE(Shows("Home.gmRecycel"));  // hidden again once the drag ends
+        EXPECT_EQ(Data().GetCurrentUI(), "DialogRecycle");
+        EXPECT_EQ(TextOf("DialogRecycle.gmTextPrice"), UnitSizeUtils::GetUnit(price));
+    };
+    dropOnRecycle();
+    (void)host->TakeSounds();
+    Tap("DialogRecycle.gmButtonClose");
+    EXPECT_TRUE(host->TakeSounds().empty());
+    EXPECT_EQ(Levels()[0], 5) << "cancelled: the fruit stays";
+    EXPECT_FALSE(Data().GetCurrentUI().has_value());
+    coins = Data().GetCoin();
+    dropOnRecycle();
+    Tap("DialogRecycle.gmButtonRecycle");
     EXPECT_EQ(Levels()[0], 0);
-    EXPECT_EQ(Data().GetCoin(), 1000 + price);
-    EXPECT_FALSE(Shows("Home.gmRecycel"));  // hidden again once the drag ends
+    EXPECT_EQ(Data().GetCoin(), coins + price);
 
     host.reset();
     o.prefs.clear();
     host = std::make_unique<HeadlessHost>(o);
     host->Start();
     EXPECT_EQ(Levels()[0], 0);
-    EXPECT_EQ(Data().GetCoin(), 1000 + price);
+    EXPECT_EQ(Data().GetCoin(), coins + price);
 }
 
 TEST_F(HomeTest, ButtonsClickAndPagesThatAreNotThereYetSaySo) {
@@ -202,7 +220,7 @@ TEST_F(HomeTest, ButtonsClickAndPagesThatAreNotThereYetSaySo) {
 }
 
 TEST_F(HomeTest, AFirstTimePlayerBuysAndMergesOnceBeforeTheTimersStart) {
-    Launch({});
+    Launch(LoggedIn());
     EXPECT_FALSE(GetHome().GameStarted());
     Wait(1.0);
     EXPECT_EQ(Levels()[0], 1);
@@ -216,9 +234,112 @@ TEST_F(HomeTest, AFirstTimePlayerBuysAndMergesOnceBeforeTheTimersStart) {
     EXPECT_TRUE(Data().GetGuide(1));
     EXPECT_FALSE(Shows("Home.gmGuide2"));
     EXPECT_TRUE(GetHome().GameStarted());
-    // A purchase while the hint is gone sets nothing more.
+    // The first merge reached a new level; once it is taken, a purchase sets nothing more.
+    EXPECT_EQ(Data().GetCurrentUI(), "DialogNewItemUnlock");
+    Tap("DialogNewItemUnlock.gmButtonReceive");
     Tap("Home.gmButtonBuy");
     EXPECT_EQ(Levels()[0], 1);
+}
+
+TEST_F(HomeTest, AResumedTutorialNeverTakesAFruitAndGivesOneFreeFruitPerInstall) {
+    test::TempDir dir;
+    HeadlessOptions o = Options();
+    o.dataDir = dir.Path();
+    // Left during the tutorial with a fruit merged to level 2 in slot 0.
+    Prefs started = LoggedIn();
+    started["_guide_3"] = 1;
+    o.prefs = WithBoard({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, started);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        host = std::make_unique<HeadlessHost>(o);
+        host->Start();
+        host->Advance(6);  // loading, then the tutorial's first second
+        EXPECT_TRUE(Shows("Home.gmGuide3"));
+        EXPECT_EQ(Levels(), (std::array<int, 12>{2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
+            << "the gift goes to a free slot, and only once";
+        host.reset();
+        o.prefs.clear();
+    }
+}
+
+TEST_F(HomeTest, CoinCreditsStopAtTheTopInsteadOfWrapping) {
+    constexpr int64_t kTop = std::numeric_limits<int64_t>::max();
+    Prefs prefs = WithBoard({5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    prefs["_INIT"] = 1;
+    prefs["_COIN"] = std::to_string(kTop - 10);
+    prefs["_buy_times"] = 800;  // twelve prices from here pass the top
+    Launch(prefs);
+    host->World().Find<FreeCoin>()->OnClose(std::string(EditorSdk::AD_INFO));
+    EXPECT_EQ(Data().GetCoin(), kTop);
+    Tap("DialogReward2.gmButtonReceiver");
+    host->Drag(FruitCenter(0), HeadlessHost::Center(Widget("Home.gmRecycel")));
+    Tap("DialogRecycle.gmButtonRecycle");
+    EXPECT_EQ(Levels()[0], 0);
+    EXPECT_EQ(Data().GetCoin(), kTop);
+    EXPECT_EQ(Store().GetString("_COIN"), std::to_string(kTop));
+}
+
+// What reaches the disk, one entry per transaction.
+class RecordingBackend : public PreferenceBackend {
+public:
+    explicit RecordingBackend(std::vector<std::set<std::string>>& commits) : _commits(commits) {}
+    std::map<std::string, PreferenceValue> LoadAll() override { return {}; }
+    void Commit(bool /*eraseAll*/,
+                const std::map<std::string, std::optional<PreferenceValue>>& changes) override {
+        std::set<std::string> keys;
+        for (const auto& [key, value] : changes)
+            keys.insert(key);
+        _commits.push_back(keys);
+    }
+
+private:
+    std::vector<std::set<std::string>>& _commits;
+};
+
+TEST_F(HomeTest, EachActionOfThePlayerReachesTheDiskInOneTransaction) {
+    std::vector<std::set<std::string>> commits;
+    HeadlessOptions o = Options(RunMode::Editor);
+    o.prefs = WithBoard({3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    o.prefs["_INIT"] = 1;
+    o.prefs["_COIN"] = std::string("100000");
+    o.backend = [&commits] { return std::make_unique<RecordingBackend>(commits); };
+    LaunchWith(std::move(o));
+
+    struct Action {
+        const char* name;
+        std::function<void()> run;
+        std::vector<std::string> keys;  // written together; the first only by this action
+    };
+    const Action actions[] = {
+        {"buy",
+         [&] { Tap("Home.gmButtonBuy"); },
+         {"_buy_times", "_COIN", "game_item_level2", "_BUY_LEVEL_TIMES_1"}},
+        {"merge",
+         [&] { DragSlot(0, 1); },
+         {"_SynthesisTimes", "2024_03_08_CurrentDaySynthesisTimes", "game_item_level0",
+          "game_item_level1"}},
+        {"sale",
+         [&] {
+             Tap("DialogNewItemUnlock.gmButtonReceive");  // the merge reached a new level
+             host->Drag(FruitCenter(1), HeadlessHost::Center(Widget("Home.gmRecycel")));
+             Tap("DialogRecycle.gmButtonRecycle");
+         },
+         {"game_item_level1", "_COIN"}},
+    };
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.name);
+        commits.clear();
+        a.run();
+        // The timers save their own values meanwhile (the coin tick its coins); the action's
+        // keys travel together.
+        std::vector<std::set<std::string>> touching;
+        for (const auto& keys : commits) {
+            if (keys.count(a.keys.front())) touching.push_back(keys);
+        }
+        ASSERT_EQ(touching.size(), 1u) << "one action, one transaction";
+        for (const std::string& key : a.keys)
+            EXPECT_TRUE(touching[0].count(key)) << key;
+    }
 }
 
 }  // namespace

@@ -12,10 +12,7 @@ class MainSceneTest : public test::GameFixture {
 protected:
     // Starts the game without waiting for the home screen.
     void Boot(Prefs prefs, RunMode mode) {
-        HeadlessOptions o;
-        o.assets = test::AssetsDir();
-        o.mode = mode;
-        o.startWallMs = test::kMarch8Noon;
+        HeadlessOptions o = Options(mode);
         o.prefs = std::move(prefs);
         host = std::make_unique<HeadlessHost>(o);
         host->Start();
@@ -47,14 +44,17 @@ TEST_F(MainSceneTest, StartUpChecksTheStoredOpenIdOutsideTheEditorOnly) {
     for (auto& c : cases) {
         Boot(c.prefs, c.mode);
         EXPECT_EQ(OpenIdLines(), c.lines);
-        EXPECT_TRUE(Visible("MainScene.gmUILoading"));
+        // Without an identity the phone logs in first; loading waits for it.
+        bool login = c.lines.size() == 2 && c.lines[1] == "weChatOpenId null:";
+        EXPECT_EQ(Visible("MainScene.gmUILogin"), login);
+        EXPECT_EQ(Visible("MainScene.gmUILoading"), !login);
         EXPECT_FALSE(Visible("MainScene.gmUIHome"));
         host.reset();
     }
 }
 
 TEST_F(MainSceneTest, LoadingShowsEveryPercentOnceThenHandsOverToTheHomeScreen) {
-    Boot({}, RunMode::Device);
+    Boot(LoggedIn(), RunMode::Device);
     Node& loading = Widget("MainScene.gmUILoading");
     Image* bar = Widget("Loading.gmImageProgress").GetImage();
     std::vector<std::string> texts{TextOf("Loading.gmTextProgress")};

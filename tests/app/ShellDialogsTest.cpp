@@ -47,5 +47,32 @@ TEST_F(ShellDialogsTest, TheBusyOverlayHoldsTheBoardWhileItShows) {
     EXPECT_FALSE(Data().GetCurrentUI().has_value());
 }
 
+TEST_F(ShellDialogsTest, ClosingTheDialogOnTopGivesTheOneBelowTheFrontBack) {
+    Launch(WithBoard({2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    auto* busy = host->World().Find<DialogLoading>();
+    auto* error = host->World().Find<DialogException>();
+    busy->Show();
+    error->Show(
+        "获取用户信息失败", [] {}, [] {});
+    EXPECT_EQ(Data().GetCurrentUI(), "DialogException");
+    Tap("DialogException.gmButtonRetry");
+    EXPECT_EQ(Data().GetCurrentUI(), "DialogLoading") << "the overlay still shows";
+    DragSlot(0, 1);
+    EXPECT_EQ(Levels()[1], 2) << "so the board still takes nothing";
+    busy->Hide();
+    EXPECT_FALSE(Data().GetCurrentUI().has_value());
+    DragSlot(0, 1);
+    EXPECT_EQ(Levels()[1], 3);
+    Tap("DialogNewItemUnlock.gmButtonReceive");  // a new level was announced
+
+    // A close callback may still name a page that is not shown, as the game's pages do when
+    // they hand the front back; the next close decides again.
+    busy->Show();
+    Data().SetCurrentUI("DialogTurntable");
+    EXPECT_EQ(Data().GetCurrentUI(), "DialogTurntable");
+    busy->Hide();
+    EXPECT_FALSE(Data().GetCurrentUI().has_value());
+}
+
 }  // namespace
 }  // namespace pomora

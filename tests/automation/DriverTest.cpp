@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,9 @@ DriverRun Drive(const std::string& script, std::vector<std::string> flags = {}) 
     std::istringstream in(script);
     std::ostringstream out, err;
     std::vector<std::string> args = {"--script", "-", "--start-wall-ms", "1709870400000"};
+    // The development host unless a test names the mode: the phone would log in first.
+    if (std::find(flags.begin(), flags.end(), "--mode") == flags.end())
+        args.insert(args.end(), {"--mode", "editor"});
     args.insert(args.end(), flags.begin(), flags.end());
     DriverRun run;
     run.status = RunHeadless(args, in, out, err, test::AssetsDir().string());
@@ -50,10 +54,13 @@ TEST(Driver, TheCommittedScriptPlaysAFreshStoreToALevelFiveFruit) {
 }
 
 TEST(Driver, ADumpHoldsEveryMemberATesterReads) {
+    test::TempDir dir;
+    std::ofstream(dir / "prefs.json") << R"({"_weChatOpenId": "o-1", "_guide_1": 1})";
     DriverRun run = Drive(
         "{\"op\":\"advance\",\"seconds\":5}\n{\"op\":\"tap\",\"widget\":\"Home.gmButtonCoin\"}\n"
         "{\"op\":\"frames\",\"n\":1}\n{\"op\":\"dump\"}\n{\"op\":\"dump\"}\n",
-        {"--mode", "device", "--utc-offset", "+08:00"});
+        {"--mode", "device", "--utc-offset", "+08:00", "--prefs", (dir / "prefs.json").string(),
+         "--backend", "http://127.0.0.1:1/"});
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.lines.size(), 2u);
     const Json& d = run.lines[0];
@@ -66,7 +73,13 @@ TEST(Driver, ADumpHoldsEveryMemberATesterReads) {
     EXPECT_TRUE(d["prefs"].is_object());
     EXPECT_EQ(d["toasts"], Json::array({"水果等级越高，生成金币越快"}));
     EXPECT_EQ(d["sounds"], Json::array({"BGM"}));
-    EXPECT_EQ(d["log"][0], "weChatOpenId:");
+    EXPECT_EQ(d["log"][0], "weChatOpenId:o-1");
+    // What the game asked of the SDK and the backend: the balance sync asks both.
+    EXPECT_TRUE(d["sdk"].is_array());
+    EXPECT_FALSE(d["sdk"].empty());
+    ASSERT_FALSE(d["http"].empty());
+    EXPECT_EQ(d["http"][0]["url"], "http://127.0.0.1:1/biz/SyncIncome");
+    EXPECT_EQ(d["http"][0]["method"], "POST");
     EXPECT_EQ(d["widgets"]["Home.gmTextBuyCoin"]["text"], "105");
     EXPECT_EQ(d["widgets"]["Home.gmTextBuyCoin"]["visible"], true);
     EXPECT_EQ(d["widgets"]["Loading.gmTextProgress"]["text"], "100%");
@@ -74,6 +87,7 @@ TEST(Driver, ADumpHoldsEveryMemberATesterReads) {
     // What is "since the previous dump" is not repeated.
     EXPECT_TRUE(run.lines[1]["toasts"].empty());
     EXPECT_TRUE(run.lines[1]["log"].empty());
+    EXPECT_TRUE(run.lines[1]["http"].empty());
 }
 
 TEST(Driver, ABadLineStopsTheScriptWithStatusTwoAndSaysWhy) {
@@ -182,6 +196,27 @@ TEST(Driver, AnotherProgramCanDriveTheGameThroughAPipe) {
     fclose(in);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+TEST(Driver, ADataFolderItMakesAndTheStoreInItAreThePlayersAlone) {
+    test::TempDir dir;
+    std::filesystem::path data = dir / "new" / "data";
+    DriverRun run = Drive("{\"op\":\"advance\",\"seconds\":1}\n",
+                          {"--mode", "editor", "--data-dir", data.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto mode = [](const std::filesystem::path& p) {
+        struct stat st {};
+        EXPECT_EQ(stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 0777;
+    };
+    EXPECT_EQ(mode(dir / "new"), 0700u);
+    EXPECT_EQ(mode(data), 0700u);
+    for (const char* file : {"prefs.sqlite3", "prefs.sqlite3-wal", "prefs.sqlite3.lock"}) {
+        if (std::filesystem::exists(data / file)) {
+            EXPECT_EQ(mode(data / file), 0600u) << file;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(data / "prefs.sqlite3"));
 }
 
 }  // namespace

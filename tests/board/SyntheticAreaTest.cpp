@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "board/SyntheticArea.h"
 #include "support/GameFixture.h"
 
@@ -179,6 +181,68 @@ TEST_F(SyntheticAreaTest, AFlightThatLandsUnderADialogKeepsItsMarksForTheNextRun
     host->Advance(0.5);
     EXPECT_EQ(Levels()[1], 3);
     EXPECT_EQ(Data().GameItems().at(0).Status, SyntheticItem::StatusNormal);
+}
+
+// The whole offer as a player meets it: the video, the popup, five minutes of merges every
+// two seconds, the end of the time, and the day's offers running out.
+TEST_F(SyntheticAreaTest, TheAutomaticOfferMergesEveryTwoSecondsUntilItsTimeRunsOut) {
+    Prefs prefs = WithBoard({3, 3, 5, 5, 8, 0, 0, 0, 0, 0, 0, 0});
+    prefs["_current_level"] = 20;  // no new level to announce
+    prefs["_automatic_synthesis_times_2024_03_08"] = 2;
+    Launch(prefs, RunMode::Editor);  // the editor's video closes at once
+    Tap("Home.gmButtonAutomaticSynthesis");
+    EXPECT_EQ(Data().GetCurrentUI(), "DialogAutomaticSynthesis");
+    Tap("DialogAutomaticSynthesis.gmButtonButtonAutomaticSynthesis");
+    EXPECT_EQ(Data().GetCurrentUI(), "DialogReward2");
+    EXPECT_EQ(Data().GetAutomaticSynthesisTimes(), 1) << "a watched offer is one of the day's";
+    EXPECT_EQ(Data().GetAutomaticSynthesisTime(), 0) << "the seconds wait for the popup";
+    Tap("DialogReward2.gmButtonReceiver");
+    EXPECT_EQ(Data().GetAutomaticSynthesisTime(), 299) << "300 stored, one counted at once";
+    EXPECT_TRUE(Board().AutomaticSynthesisEnabled());
+
+    // The lowest pair first, then the next one a run (2 s) later (the runs began 4 s after the
+    // board came up).
+    std::vector<Board12> seen;
+    for (int i = 0; i < 16; ++i) {
+        host->Advance(0.5);
+        if (seen.empty() || seen.back() != Levels()) seen.push_back(Levels());
+    }
+    ASSERT_EQ(seen.size(), 3u) << "two pairs, two merges, then nothing to pair";
+    EXPECT_EQ(seen[1], (Board12{0, 4, 5, 5, 8, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(seen[2], (Board12{0, 4, 0, 6, 8, 0, 0, 0, 0, 0, 0, 0}));
+
+    // When the time runs out the mode goes off and nothing merges any more.
+    Data().SetAutomaticSynthesisTime(1);
+    host->Advance(1.0);
+    EXPECT_EQ(Widget("Home.gmRecycleTime").FindTextInSubtree()->GetText(), "1");
+    host->Advance(1.0);
+    EXPECT_EQ(Widget("Home.gmRecycleTime").FindTextInSubtree()->GetText(), "自动合成");
+    EXPECT_FALSE(Board().AutomaticSynthesisEnabled());
+    Board12 before = Levels();
+    Board().Buy(1);
+    Board().Buy(1);  // two new level-1 fruits: a pair the mode would take
+    host->Advance(4);
+    Board12 after = Levels();
+    EXPECT_EQ(std::count(after.begin(), after.end(), 1), 2);
+    EXPECT_EQ(std::count(before.begin(), before.end(), 0) - 2,
+              std::count(after.begin(), after.end(), 0));
+
+    // The last offer of the day, then none: the dialog says so and plays no video.
+    Tap("Home.gmButtonAutomaticSynthesis");
+    Tap("DialogAutomaticSynthesis.gmButtonButtonAutomaticSynthesis");
+    Tap("DialogReward2.gmButtonReceiver");
+    EXPECT_EQ(Data().GetAutomaticSynthesisTimes(), 0);
+    Data().SetAutomaticSynthesisTime(0);
+    host->Advance(2.5);
+    (void)host->TakeToasts();
+    Tap("Home.gmButtonAutomaticSynthesis");
+    EXPECT_EQ(TextOf("DialogAutomaticSynthesis.gmTextTimes"),
+              "今日剩余<color='#FF1500'>0</color>次");
+    Tap("DialogAutomaticSynthesis.gmButtonButtonAutomaticSynthesis");
+    host->Frames(1);
+    EXPECT_EQ(host->TakeToasts(), std::vector<std::string>{"今日自动合成次数已用完，明天再来吧～"});
+    EXPECT_EQ(Data().GetCurrentUI(), "DialogAutomaticSynthesis");
+    EXPECT_EQ(Data().GetAutomaticSynthesisTime(), 0);
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
 #include <fstream>
+#include <thread>
 
-#include "ChildProcess.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
@@ -192,6 +195,32 @@ TEST(DesktopSettings, BrokenShippedDataStopsTheStartNamingTheFile) {
                             Headless(), dir);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("Config/"), std::string::npos) << run.err;
+}
+
+TEST(DesktopSettings, ASecondGameOnTheSameSaveSaysSoInOneLineAndExitsOne) {
+    test::TempDir dir;
+    std::string data = (dir / "data").string();
+    std::filesystem::create_directory(dir / "first");
+    test::ChildProcess first({Program(), "--mode", "editor", "--data-dir", data}, Headless(),
+                             dir / "first");
+    // The first game holds the save once its store file is there.
+    for (int i = 0; i < 500 && !std::filesystem::exists(dir / "data" / "prefs.sqlite3.lock"); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(std::filesystem::exists(dir / "data" / "prefs.sqlite3.lock"));
+
+    ProgramRun second = Pomora({"--mode", "editor", "--data-dir", data, "--quit-after-frames", "1"},
+                               Headless(), dir);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("in use by another game"), std::string::npos) << second.err;
+    EXPECT_EQ(std::count(second.err.begin(), second.err.end(), '\n'), 1)
+        << "one line: " << second.err;
+
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(20s), 0) << first.Err();
+    // Once the first game is gone the save is free again.
+    ProgramRun third = Pomora({"--mode", "editor", "--data-dir", data, "--quit-after-frames", "1"},
+                              Headless(), dir);
+    EXPECT_EQ(third.status, 0) << third.err;
 }
 
 }  // namespace

@@ -18,9 +18,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ChildProcess.h"
 #include "app/DialogException.h"
 #include "render/Renderer.h"
+#include "support/ChildProcess.h"
 #include "support/GameFixture.h"
 #include "support/TempDir.h"
 

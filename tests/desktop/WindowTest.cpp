@@ -12,11 +12,12 @@
 #include <sstream>
 #include <thread>
 
-#include "ChildProcess.h"
 #include "automation/HeadlessHost.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
 #include "platform/PreferenceStore.h"
+#include "support/ChildProcess.h"
+#include "support/SaveFile.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
@@ -29,9 +30,11 @@ using Env = std::map<std::string, std::optional<std::string>>;
 // The window is half the design size, so one window pixel is two design pixels.
 constexpr float kWindowScale = 0.5f;
 
+// Levels 4 and 6 were reached before, so the merges announce nothing.
 const std::map<std::string, PreferenceValue> kPrefs = {
     {"_guide_1", 1},         {"_guide_3", 1},         {"game_item_level0", 3},
     {"game_item_level1", 3}, {"game_item_level8", 5}, {"game_item_level9", 5},
+    {"_current_level", 10},
 };
 
 struct Drag {
@@ -65,8 +68,7 @@ void FindCentres(std::vector<Drag>& drags) {
 
 // The store file as another process sees it now.
 std::map<std::string, PreferenceValue, std::less<>> ReadStore(const std::filesystem::path& file) {
-    PreferenceStore store(OpenSqlitePreferences(file.string()));
-    return store.Entries();
+    return test::ReadSaveFile(file);
 }
 
 int32_t IntOf(const std::map<std::string, PreferenceValue, std::less<>>& entries,

@@ -192,7 +192,7 @@ TEST_F(SceneChangeTest, AnimationsAndTweensChangeThePictureOnlyWhileTheyRun) {
     Frames(10);
     EXPECT_EQ(scene.Revision(), held);
 
-    engine.Tweens().Move(node, {300, 600, 0}, 0.2f);
+    engine.Tweens().Create(this).AppendMove(node, {300, 600, 0}, 0.2f);
     Frames(3);
     EXPECT_GT(scene.Revision(), held);
     Frames(30);

@@ -64,9 +64,10 @@ TEST_F(TimerTweenTest, TimersKeepFiringWhileTheNodeIsInactiveAndEndWithIt) {
 TEST_F(TimerTweenTest, AMoveReachesItsTargetAndCallsBackOnce) {
     node->SetPosition({0, 0, 0});
     int completed = 0;
-    engine.Tweens().Move(*node, {300, 600, 0}, 0.3f).SetEase(Ease::Linear).OnComplete([&] {
-        ++completed;
-    });
+    probe->CreateTween()
+        .AppendMove(*node, {300, 600, 0}, 0.3f)
+        .SetEase(Ease::Linear)
+        .OnComplete([&] { ++completed; });
     Frames(9);  // 0.15 s
     EXPECT_NEAR(node->Position().x, 150, 0.5);
     Frames(9);
@@ -78,7 +79,7 @@ TEST_F(TimerTweenTest, AMoveReachesItsTargetAndCallsBackOnce) {
 
 TEST_F(TimerTweenTest, ASequencePlaysItsStepsInOrderEachFromWhereThePreviousEnded) {
     node->SetPosition({0, 0, 0});
-    Tween& t = engine.Tweens().Create();
+    Tween& t = probe->CreateTween();
     t.AppendMove(*node, {0, 0, 0}, 3)
         .AppendMove(*node, {100, 0, 0}, 3)
         .AppendMove(*node, {100, 100, 0}, 3);
@@ -94,7 +95,7 @@ TEST_F(TimerTweenTest, ASequencePlaysItsStepsInOrderEachFromWhereThePreviousEnde
 
 TEST_F(TimerTweenTest, ARotationStartsFromTheAngleReadInTheFirstTurn) {
     node->SetLocalRotationZ(-1775 + 720);  // -1055 reads as 25 degrees
-    engine.Tweens().RotateZ(*node, -1735, 5).SetEase(Ease::Linear);
+    probe->CreateTween().AppendRotateZ(*node, -1735, 5).SetEase(Ease::Linear);
     Frames(1);
     float afterOne = node->LocalRotationZ();
     EXPECT_NEAR(afterOne, 25.0f - 1760.0f / 300.0f, 1e-3);  // clockwise from 25, not from -1055
@@ -104,7 +105,7 @@ TEST_F(TimerTweenTest, ARotationStartsFromTheAngleReadInTheFirstTurn) {
 
 TEST_F(TimerTweenTest, ATweenOfADestroyedNodeStopsWithoutCompleting) {
     int completed = 0;
-    engine.Tweens().Move(*node, {10, 10, 0}, 1).OnComplete([&] { ++completed; });
+    probe->CreateTween().AppendMove(*node, {10, 10, 0}, 1).OnComplete([&] { ++completed; });
     Frames(2);
     engine.GetScene().Destroy(*node);
     Advance(2.0);

@@ -43,7 +43,7 @@ TEST_F(RendererTest, TheHomeScreenDrawsItsBoardAndWritesAPng) {
 }
 
 TEST_F(RendererTest, TheShellScreensDrawAsShipped) {
-    Launch({}, RunMode::Device);  // the first-time player: the buy hint shows
+    Launch(LoggedIn(), RunMode::Device);  // the first-time player: the buy hint shows
     auto shoot = [&](const std::string& name) {
         EXPECT_EQ(
             RenderToPng(host->World().GetEngine().GetScene(),

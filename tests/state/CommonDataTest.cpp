@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <stdexcept>
 
 #include "state/CommonData.h"
 #include "support/StateFixture.h"
@@ -122,36 +124,45 @@ TEST_F(StateFixture, IdentityComesFromMemoryThenTheStoreAndTheUserIdFromTheSdk) 
     memory.SetString("_user_id", "u-9");
     EXPECT_EQ(d.getUserId(), "u-9");
 
-    settings.mode = RunMode::Editor;
-    EXPECT_EQ(d.getUserId(), settings.testUserId);
-    EXPECT_EQ(d.GetAvatar(), settings.sampleAvatarUrl);
+    // The SDK's id, when the store has none; asked again in the next run, never stored.
+    int asked = 0;
+    PreferenceStore next;
+    Restart(next);
+    Data().SetUserIdSource([&asked] {
+        ++asked;
+        return std::optional<std::string>("sdk-7");
+    });
+    EXPECT_EQ(Data().getUserId(), "sdk-7");
+    EXPECT_EQ(Data().getUserId(), "sdk-7");
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(next.HasKey("_user_id"));
+
+    GameSettings editor;
+    editor.mode = RunMode::Editor;
+    Restart(next, editor);
+    EXPECT_EQ(Data().getUserId(), editor.testUserId);
+    EXPECT_EQ(Data().GetAvatar(), editor.sampleAvatarUrl);
 }
 
-TEST(CommonDataStore, SettersFlushAtOnceExceptTheTwoThatWaitForTheNextWrite) {
+TEST_F(StateFixture, SettersFlushAtOnceExceptTheTwoThatWaitForTheNextWrite) {
     test::TempDir dir;
     std::string path = (dir / "prefs.sqlite3").string();
     auto open = [&] { return std::make_unique<PreferenceStore>(OpenSqlitePreferences(path)); };
-    VirtualClock clock{test::kMarch8Noon, 480};
-    Resources resources(test::AssetsDir());
-    Log log;
-    Random random{1};
-    GameSettings settings;
     {
-        auto store = open();
-        GameServices::Install({&clock, store.get(), &resources, &log, &random, &settings});
-        CommonData& d = CommonData::GetInstance();
+        auto disk = open();
+        Restart(*disk);
+        CommonData& d = Data();
         (void)d.GetCoin();      // "_COIN" is written and flushed, "_INIT" waits
         d.Add38LotteryTimes();  // waits too
-        CommonData::ResetInstance();
-        GameServices::Uninstall();
+        context.reset();
     }
     {
-        auto store = open();
-        EXPECT_EQ(store->GetString("_COIN"), "2000");
-        EXPECT_FALSE(store->HasKey("_INIT"));
-        EXPECT_FALSE(store->HasKey("38_Lottery_Times"));
-        GameServices::Install({&clock, store.get(), &resources, &log, &random, &settings});
-        CommonData& d = CommonData::GetInstance();
+        auto disk = open();
+        EXPECT_EQ(disk->GetString("_COIN"), "2000");
+        EXPECT_FALSE(disk->HasKey("_INIT"));
+        EXPECT_FALSE(disk->HasKey("38_Lottery_Times"));
+        Restart(*disk);
+        CommonData& d = Data();
         d.Add38LotteryTimes();
         d.SetFinger();  // any flushed write takes the waiting ones along
         auto& items = d.GameItems();
@@ -159,24 +170,126 @@ TEST(CommonDataStore, SettersFlushAtOnceExceptTheTwoThatWaitForTheNextWrite) {
         items.at(3).Sprite = "Texture/items/41";
         items.at(4).Level = 5;
         d.UpdateGameItemsData();
-        CommonData::ResetInstance();
-        GameServices::Uninstall();
+        context.reset();
     }
     {
-        auto store = open();
-        EXPECT_EQ(store->GetInt("38_Lottery_Times"), 1);
-        EXPECT_EQ(store->GetInt("game_item_level3"), 38);
-        EXPECT_EQ(store->GetString("game_item_sprite_3"), "Texture/items/41");
-        EXPECT_EQ(store->GetString("game_item_sprite_4"), "Texture/items/5");
-        EXPECT_EQ(store->GetString("game_item_sprite_0"), "");
-        GameServices::Install({&clock, store.get(), &resources, &log, &random, &settings});
-        auto& items = CommonData::GetInstance().GameItems();
+        auto disk = open();
+        EXPECT_EQ(disk->GetInt("38_Lottery_Times"), 1);
+        EXPECT_EQ(disk->GetInt("game_item_level3"), 38);
+        EXPECT_EQ(disk->GetString("game_item_sprite_3"), "Texture/items/41");
+        EXPECT_EQ(disk->GetString("game_item_sprite_4"), "Texture/items/5");
+        EXPECT_EQ(disk->GetString("game_item_sprite_0"), "");
+        Restart(*disk);
+        auto& items = Data().GameItems();
         EXPECT_EQ(items.at(3).Level, 38);
         EXPECT_EQ(items.at(3).GetSprite(), "Texture/items/41");
         EXPECT_EQ(items.at(4).GetSprite(), "Texture/items/5");
         EXPECT_FALSE(items.at(0).GetSprite().has_value());
-        CommonData::ResetInstance();
-        GameServices::Uninstall();
+        context.reset();
+    }
+}
+
+TEST_F(StateFixture, AnActionSavesItsWritesTogetherAndNothingWhenItFailsHalfway) {
+    test::TempDir dir;
+    std::string path = (dir / "prefs.sqlite3").string();
+    auto disk = std::make_unique<PreferenceStore>(OpenSqlitePreferences(path));
+    Restart(*disk);
+    (void)Data().GetCoin();
+    auto onDisk = [&] { return std::make_unique<PreferenceStore>(OpenSqlitePreferences(path)); };
+    {
+        CommonData::SaveTogether save(Data());
+        Data().SetCoin(1895);
+        {
+            CommonData::SaveTogether inner(Data());  // nested scopes save once, at the end
+            Data().GameItems().at(0).Level = 1;
+            Data().UpdateGameItemsData();
+        }
+        EXPECT_EQ(onDisk()->GetString("_COIN"), "2000") << "nothing is durable before the end";
+        Data().AddBuyTimes();
+    }
+    auto after = onDisk();
+    EXPECT_EQ(after->GetString("_COIN"), "1895");
+    EXPECT_EQ(after->GetInt("game_item_level0"), 1);
+    EXPECT_EQ(after->GetInt("_buy_times"), 1);
+
+    try {
+        CommonData::SaveTogether save(Data());
+        Data().SetCoin(5);
+        throw std::runtime_error("the action fails before it places the fruit");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(onDisk()->GetString("_COIN"), "1895");
+    context.reset();
+}
+
+// A store written by an old build or by hand must never stop the game from starting, nor
+// give the player something the rules cannot make.
+TEST_F(StateFixture, StoredValuesOutOfRangeAreClampedOrResetWhenRead) {
+    struct Case {
+        const char* key;
+        int32_t stored;
+        std::function<int32_t(CommonData&)> read;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"game_item_level4", 50, [](CommonData& d) { return d.GameItems().at(4).Level; }, 0},
+        {"game_item_level5", -1, [](CommonData& d) { return d.GameItems().at(5).Level; }, 0},
+        {"game_item_level6", 38, [](CommonData& d) { return d.GameItems().at(6).Level; }, 38},
+        {"_current_level", 44, [](CommonData& d) { return d.GetCurrentLevel(); }, 43},
+        {"_current_level", 0, [](CommonData& d) { return d.GetCurrentLevel(); }, 1},
+        {"_buy_times", -3, [](CommonData& d) { return d.GetBuyTimes(); }, 0},
+        {"automatic_synthesis_time", std::numeric_limits<int32_t>::min(),
+         [](CommonData& d) { return d.GetAutomaticSynthesisTime(); }, 0},
+        {"automatic_synthesis_time", 999,
+         [](CommonData& d) { return d.GetAutomaticSynthesisTime(); }, 300},
+        {"_turntable_times_2024_03_08", -1, [](CommonData& d) { return d.GetTurntableTimes(); }, 1},
+        {"rewardTimes", 0, [](CommonData& d) { return d.GetRewardTimes(); }, 1},
+        {"2024_03_08_GetTreasureChestTimes", -4,
+         [](CommonData& d) { return d.GetTreasureChestTimes(); }, 0},
+        {"next_ad_interstitial_full", 6,
+         [](CommonData& d) { return d.GetNextAdInterstitialfull(); }, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
+        PreferenceStore next;
+        next.SetInt(c.key, c.stored);
+        log.Clear();
+        Restart(next);
+        EXPECT_EQ(c.read(Data()), c.expected);
+        bool logged = false;
+        for (const auto& line : log.Lines())
+            logged = logged || line.find(c.key) != std::string::npos;
+        EXPECT_EQ(logged, c.stored != c.expected) << "a fixed value says so in the log";
+    }
+
+    // The countdown never runs below zero, so it cannot wrap around to decades.
+    PreferenceStore next;
+    next.SetInt("automatic_synthesis_time", std::numeric_limits<int32_t>::min());
+    Restart(next);
+    Data().SetAutomaticSynthesisTime(Data().GetAutomaticSynthesisTime() - 1);
+    EXPECT_EQ(next.GetInt("automatic_synthesis_time"), 0);
+}
+
+TEST_F(StateFixture, EveryStoredDefaultLiesInItsRange) {
+    for (const StoredInt* row : stored::kAllInts) {
+        SCOPED_TRACE(std::string(row->before) + "…" + std::string(row->after));
+        EXPECT_LE(row->min, row->defaultValue);
+        EXPECT_LE(row->defaultValue, row->max);
+    }
+    // The highest level reached can be a dividend picture, up to the item table's last row.
+    EXPECT_EQ(Data().ItemInfos().rbegin()->first, SyntheticItem::TopItemLevel);
+}
+
+TEST_F(StateFixture, CoinsReadOnlyWhatTheSetterWrites) {
+    for (const char* text : {"007", "-0", "00", "+5", " 5", "5 ", "0x10", "1e3", ""}) {
+        SCOPED_TRACE(text);
+        memory.SetInt("_INIT", 1);
+        memory.SetString("_COIN", text);
+        EXPECT_EQ(Data().GetCoin(), 0);
+    }
+    for (int64_t value : {int64_t{0}, int64_t{7}, std::numeric_limits<int64_t>::max()}) {
+        Data().SetCoin(value);
+        EXPECT_EQ(Data().GetCoin(), value);
     }
 }
 

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Clock.h"
-#include "state/GameServices.h"
 #include "state/TimeUtils.h"
+#include "support/StateFixture.h"
 
 namespace pomora {
 namespace {
@@ -10,13 +9,7 @@ namespace {
 constexpr int64_t March8Utc = 1'709'856'000'000;  // 2024-03-08 00:00:00 UTC
 constexpr int64_t HourMs = 3'600'000;
 
-class TimeUtilsTest : public ::testing::Test {
-protected:
-    void SetUp() override { GameServices::Install({.clock = &clock}); }
-    void TearDown() override { GameServices::Uninstall(); }
-
-    VirtualClock clock;
-};
+using TimeUtilsTest = test::StateFixture;
 
 TEST_F(TimeUtilsTest, DateKeyTurnsAtLocalMidnightNotUtcMidnight) {
     struct Case {

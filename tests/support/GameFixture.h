@@ -17,6 +17,7 @@
 #include "board/SyntheticArea.h"
 #include "platform/Node.h"
 #include "state/CommonData.h"
+#include "support/ScriptedHttp.h"
 #include "support/StateFixture.h"
 #include "support/TestPaths.h"
 
@@ -26,19 +27,36 @@ class GameFixture : public ::testing::Test {
 protected:
     using Prefs = std::map<std::string, PreferenceValue>;
 
-    // The tutorial is done unless a test says otherwise.
-    static Prefs Finished() { return {{"_guide_1", 1}, {"_guide_3", 1}}; }
+    // A player who logged in with WeChat once (no login screen on the phone).
+    static Prefs LoggedIn() { return {{"_weChatOpenId", std::string("o-tester")}}; }
+    // Logged in, and the tutorial is done, unless a test says otherwise.
+    static Prefs Finished() {
+        Prefs prefs = LoggedIn();
+        prefs["_guide_1"] = 1;
+        prefs["_guide_3"] = 1;
+        return prefs;
+    }
 
     // Makes and starts a game over `prefs`, then runs until the home screen is up and the
     // board has made its slots.
     void Launch(Prefs prefs = Finished(), RunMode mode = RunMode::Device) {
+        HeadlessOptions o = Options(mode);
+        o.prefs = std::move(prefs);
+        LaunchWith(std::move(o));
+    }
+    // The options Launch starts from: the real assets, the fixture's clock and zone, and the
+    // fixture's scripted network (no backend answers unless a test scripts it).
+    HeadlessOptions Options(RunMode mode = RunMode::Device) {
         HeadlessOptions o;
+        o.http = &http;
         o.assets = AssetsDir();
         o.mode = mode;
         o.startWallMs = kMarch8Noon;
         o.utcOffsetMinutes = 8 * 60;
-        o.prefs = std::move(prefs);
-        host = std::make_unique<HeadlessHost>(o);
+        return o;
+    }
+    void LaunchWith(HeadlessOptions o) {
+        host = std::make_unique<HeadlessHost>(std::move(o));
         host->Start();
         for (int i = 0; i < 600 && (Board().Slots().empty() || !host->Visible(GetHome().GetNode()));
              ++i)
@@ -87,6 +105,7 @@ protected:
     Home& GetHome() { return *host->World().Find<Home>(); }
     PreferenceStore& Store() { return host->Store(); }
 
+    ScriptedHttp http;
     std::unique_ptr<HeadlessHost> host;
 };
 

@@ -27,12 +27,14 @@ std::vector<Picture> Catalogue(const EmojiFont& emoji) {
     };
     ui("bg_home", 750, 1334, [font] { return PaintHomeBackground(*font); });
     ui("bg_loading", 750, 1334, [font] { return PaintLoadingBackground(*font); });
+    ui("bg_login", 750, 1334, [font] { return PaintLoginBackground(*font); });
     ui("white", 8, 8, PaintWhite);
     ui("panel", 240, 240, PaintPanel);
     ui("panel_title", 480, 100, PaintPanelTitle);
     ui("chip", 200, 64, PaintChip);
     ui("board", 720, 560, PaintBoard);
     ui("toast_bg", 200, 80, PaintToastBackground);
+    ui("pill_glass", 160, 72, PaintGlassPill);
     ui("button_green", 240, 96, [] { return PaintButton(ButtonColour::Green); });
     ui("button_orange", 240, 96, [] { return PaintButton(ButtonColour::Orange); });
     ui("button_red", 240, 96, [] { return PaintButton(ButtonColour::Red); });
@@ -73,6 +75,12 @@ std::vector<Picture> Catalogue(const EmojiFont& emoji) {
     ui("small_redenvelope", 48, 60, PaintSmallRedEnvelope);
     ui("glow", 256, 256, PaintGlow);
     ui("star_burst", 200, 200, PaintStarBurst);
+    ui("tickbox", 64, 64, PaintTickBox);
+    ui("tick", 64, 64, PaintTick);
+    ui("icon_chat", 96, 96, PaintChatIcon);
+    ui("icon_play", 128, 128, PaintPlayIcon);
+    ui("logo", 480, 320, [font] { return PaintLogo(*font); });
+    ui("ad_video", 640, 360, [font] { return PaintAdVideo(*font); });
     return out;
 }
 

@@ -333,4 +333,56 @@ Image PaintSmallRedEnvelope() {
     return out;
 }
 
+Image PaintTickBox() {
+    Image out(64, 64);
+    Image layer(64, 64);
+    const Sdf box = RoundRect(12, 12, 40, 40, 9);
+    Fill(layer, Grow(box, 3), Solid(Hex(0xc47a2c)));
+    Fill(layer, box, Linear({0, 12}, {0, 52}, {{0.0f, palette::White}, {1.0f, Hex(0xfff3dc)}}));
+    DrawInnerShadow(layer, box, 0, 2, 2, Hex(0x9a5a20, 0.35f));
+    DropShadow(out, layer, 0, 1.5f, 1.5f, Hex(0x6b3a12, 0.35f));
+    out.Composite(layer, 0, 0);
+    return out;
+}
+
+Image PaintTick() {
+    Image out(64, 64);
+    Image layer(64, 64);
+    const Sdf tick = Tick({18, 32}, {29, 44}, {52, 14}, 8);
+    Fill(layer, Grow(tick, 2.5f), Solid(palette::White));
+    Fill(layer, tick, Linear({0, 14}, {0, 48}, {{0.0f, Hex(0x7ee05a)}, {1.0f, Hex(0x2f9a3a)}}));
+    DropShadow(out, layer, 0, 1.5f, 1.5f, Hex(0x1f5a1a, 0.35f));
+    out.Composite(layer, 0, 0);
+    return out;
+}
+
+Image PaintChatIcon() {
+    Image out(96, 96);
+    Image layer(96, 96);
+    // A round bubble with a tail at its lower left and three dots of talk.
+    const Sdf bubble =
+        Union(Ellipse(50, 44, 38, 31), Grow(Polygon({{20, 58}, {34, 70}, {14, 84}}), 2));
+    Fill(layer, bubble, Linear({0, 12}, {0, 84}, {{0.0f, palette::White}, {1.0f, Hex(0xeefbe8)}}));
+    for (const float x : {33.0f, 50.0f, 67.0f}) {
+        Fill(layer, Circle(x, 44, 6), Solid(Hex(0x35b23c)));
+    }
+    DropShadow(out, layer, 0, 2.5f, 2.5f, Hex(0x1f5a1a, 0.4f));
+    out.Composite(layer, 0, 0);
+    return out;
+}
+
+Image PaintPlayIcon() {
+    Image out(128, 128);
+    Image layer(128, 128);
+    const Sdf disc = Circle(64, 64, 56);
+    Fill(layer, disc, Solid(Hex(0x1a1024, 0.45f)));
+    Fill(layer, Outline(Circle(64, 64, 54), 6), Solid(Hex(0xffffff, 0.95f)));
+    // The triangle sits a little right of centre so that it looks centred.
+    const Sdf play = Grow(Polygon({{52, 40}, {90, 64}, {52, 88}}), 4);
+    Fill(layer, play, Solid(palette::White));
+    DropShadow(out, layer, 0, 3, 4, Hex(0x000000, 0.35f));
+    out.Composite(layer, 0, 0);
+    return out;
+}
+
 }  // namespace pomora::art

@@ -40,5 +40,13 @@ Image PaintCheckIcon();
 Image PaintVideoIcon();
 Image PaintAvatarIcon();
 Image PaintSmallRedEnvelope();
+// The agreement tick box and its tick, drawn to sit on top of each other; the tick overshoots
+// the box a little, as a hand-drawn mark would.
+Image PaintTickBox();
+Image PaintTick();
+// A white speech bubble with three dots, for the login button.
+Image PaintChatIcon();
+// A round play mark to lay over a video.
+Image PaintPlayIcon();
 
 }  // namespace pomora::art

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <tuple>
+#include <vector>
 
 #include "Icons.h"
 #include "Ornaments.h"
@@ -220,11 +222,20 @@ Image PaintHomeBackground(const EmojiFont& emoji) {
     return out;
 }
 
-Image PaintLoadingBackground(const EmojiFont& emoji) {
+namespace {
+
+struct FruitSpot {
+    float x, y, size, angle;
+};
+
+// A sunburst over orange with fruit stickers scattered where the screen leaves room.
+Image PaintSunnyBackground(const EmojiFont& emoji, Vec2 centre, const FruitSpot* spots,
+                           std::size_t count,
+                           const std::vector<std::tuple<float, float, float>>& sparkles) {
     Image out(ScreenW, ScreenH);
     const float w = static_cast<float>(ScreenW);
     const float h = static_cast<float>(ScreenH);
-    const Vec2 c{375, 540};
+    const Vec2 c = centre;
     Fill(out, RoundRect(0, 0, w, h, 0),
          Radial(c, 900, {{0.0f, Hex(0xfff0a0)}, {0.35f, Hex(0xffc84a)}, {1.0f, Hex(0xff8a2a)}}));
     Fill(out, RoundRect(0, 0, w, h, 0), [&](float x, float y) {
@@ -234,31 +245,52 @@ Image PaintLoadingBackground(const EmojiFont& emoji) {
         return Hex(0xffffff, 0.16f * ray);
     });
     DrawGlow(out, c.x, c.y, 330, Hex(0xfffbe0, 0.85f));
-    // Fruit tumbling around the edges, leaving the title and the progress bar clear.
     const char* fruits[] = {"🍒", "🍓", "🍇",    "🍋", "🍊", "🍑",    "🍎",
                             "🍐", "🍌", "🥝", "🍉", "🍍", "🥭", "🫐"};
-    struct Spot {
-        float x, y, size, angle;
-    };
-    const Spot spots[] = {{90, 120, 120, -0.3f},  {300, 70, 90, 0.2f},    {540, 110, 110, 0.35f},
-                          {680, 260, 100, -0.2f}, {70, 300, 96, 0.4f},    {220, 230, 70, -0.5f},
-                          {470, 250, 76, 0.1f},   {60, 820, 104, -0.25f}, {690, 780, 110, 0.3f},
-                          {120, 1230, 120, 0.2f}, {350, 1270, 92, -0.3f}, {600, 1220, 116, 0.25f},
-                          {700, 1050, 84, -0.4f}, {50, 1040, 80, 0.5f}};
-    for (std::size_t i = 0; i < std::size(spots); ++i) {
-        const Spot& s = spots[i];
+    for (std::size_t i = 0; i < count; ++i) {
+        const FruitSpot& s = spots[i];
         DrawSticker(out, emoji.Render(fruits[i % std::size(fruits)]), s.x, s.y, s.size, 4.0f,
                     s.angle);
     }
-    for (const auto& [x, y, r] : {std::tuple{200.0f, 400.0f, 12.0f},
-                                  {560.0f, 380.0f, 15.0f},
-                                  {180.0f, 720.0f, 10.0f},
-                                  {600.0f, 700.0f, 12.0f},
-                                  {380.0f, 180.0f, 10.0f},
-                                  {250.0f, 1120.0f, 9.0f}}) {
+    for (const auto& [x, y, r] : sparkles) {
         DrawSparkle(out, x, y, r, Hex(0xffffff));
     }
     return out;
+}
+
+}  // namespace
+
+Image PaintLoadingBackground(const EmojiFont& emoji) {
+    // Fruit tumbling around the edges, leaving the title and the progress bar clear.
+    const FruitSpot spots[] = {
+        {90, 120, 120, -0.3f},  {300, 70, 90, 0.2f},    {540, 110, 110, 0.35f},
+        {680, 260, 100, -0.2f}, {70, 300, 96, 0.4f},    {220, 230, 70, -0.5f},
+        {470, 250, 76, 0.1f},   {60, 820, 104, -0.25f}, {690, 780, 110, 0.3f},
+        {120, 1230, 120, 0.2f}, {350, 1270, 92, -0.3f}, {600, 1220, 116, 0.25f},
+        {700, 1050, 84, -0.4f}, {50, 1040, 80, 0.5f}};
+    return PaintSunnyBackground(emoji, {375, 540}, spots, std::size(spots),
+                                {{200.0f, 400.0f, 12.0f},
+                                 {560.0f, 380.0f, 15.0f},
+                                 {180.0f, 720.0f, 10.0f},
+                                 {600.0f, 700.0f, 12.0f},
+                                 {380.0f, 180.0f, 10.0f},
+                                 {250.0f, 1120.0f, 9.0f}});
+}
+
+Image PaintLoginBackground(const EmojiFont& emoji) {
+    // The emblem stands high in the middle and the login button low: fruit keeps to the sides.
+    const FruitSpot spots[] = {
+        {80, 110, 116, -0.3f},   {375, 70, 80, 0.2f},    {670, 120, 108, 0.35f},
+        {62, 400, 92, 0.4f},     {690, 430, 96, -0.2f},  {70, 760, 100, -0.25f},
+        {684, 720, 104, 0.3f},   {110, 1240, 116, 0.2f}, {375, 1272, 88, -0.3f},
+        {640, 1232, 112, 0.25f}, {210, 60, 64, -0.5f},   {545, 58, 68, 0.1f}};
+    return PaintSunnyBackground(emoji, {375, 400}, spots, std::size(spots),
+                                {{150.0f, 250.0f, 12.0f},
+                                 {610.0f, 280.0f, 14.0f},
+                                 {170.0f, 620.0f, 10.0f},
+                                 {590.0f, 600.0f, 12.0f},
+                                 {230.0f, 880.0f, 9.0f},
+                                 {540.0f, 860.0f, 10.0f}});
 }
 
 Image PaintChest() {
@@ -320,6 +352,70 @@ Image PaintStarBurst() {
                     Hex(0xffe066));
     }
     DrawSparkle(out, 100, 100, 30, Hex(0xffe066));
+    return out;
+}
+
+Image PaintLogo(const EmojiFont& emoji) {
+    Image out(480, 320);
+    DrawGlow(out, 240, 170, 200, Hex(0xfffbe0, 0.9f));
+    DrawRays(out, 240, 170, 230, 12, Hex(0xffffff, 0.55f));
+    struct Spot {
+        const char* fruit;
+        float x, y, size, angle;
+    };
+    // Back row first, so that the front fruit overlap it.
+    const Spot heap[] = {{"🍍", 112, 122, 128, -0.25f}, {"🍉", 368, 124, 136, 0.3f},
+                         {"🍇", 240, 90, 128, 0.05f},   {"🍊", 118, 228, 116, -0.1f},
+                         {"🍓", 364, 230, 112, 0.2f},   {"🍑", 240, 214, 150, 0.0f}};
+    for (const Spot& s : heap) {
+        DrawSticker(out, emoji.Render(s.fruit), s.x, s.y, s.size, 5.0f, s.angle);
+    }
+    DrawSparkle(out, 52, 70, 16, Hex(0xffe066));
+    DrawSparkle(out, 430, 58, 13, Hex(0xffe066));
+    DrawSparkle(out, 446, 290, 10, Hex(0xffe066));
+    DrawSparkle(out, 34, 280, 9, Hex(0xffe066));
+    return out;
+}
+
+Image PaintAdVideo(const EmojiFont& emoji) {
+    const float w = 640;
+    const float h = 360;
+    Image out(640, 360);
+    const Sdf frame = RoundRect(0, 0, w, h, 24);
+    Fill(out, frame,
+         Linear({0, 0}, {0, h},
+                {{0.0f, Hex(0x7b5cff)}, {0.55f, Hex(0xc86cf0)}, {1.0f, Hex(0xff8fb1)}}));
+    Image light(640, 360);
+    DrawGlow(light, 320, 190, 260, Hex(0xfff3c0, 0.75f));
+    DrawRays(light, 320, 190, 420, 14, Hex(0xffffff, 0.35f), 0.1f);
+    // Coins and red packets falling behind the fruit.
+    Scatter rng(20240308);
+    for (int i = 0; i < 9; ++i) {
+        const float x = 40 + static_cast<float>(i) * 70 + rng.Between(-14, 14);
+        const float y = rng.Between(30, 150);
+        if (i % 3 == 1) {
+            DrawRedEnvelope(light, x, y, rng.Between(40, 54), rng.Between(-0.5f, 0.5f));
+        } else {
+            DrawCoin(light, x, y, rng.Between(14, 20));
+        }
+    }
+    // Two cherries meet and become a strawberry: the game in one picture.
+    DrawGroundShadow(light, 320, 318, 250, 16, 0.3f);
+    DrawSticker(light, emoji.Render("🍒"), 110, 250, 120, 5.0f, -0.2f);
+    DrawSticker(light, emoji.Render("🍒"), 530, 250, 120, 5.0f, 0.2f);
+    DrawSticker(light, emoji.Render("🍓"), 320, 232, 170, 6.0f);
+    for (const float side : {-1.0f, 1.0f}) {
+        const float x = 320 + side * 120;
+        const Sdf arrow =
+            Grow(Polygon({{x - side * 22, 234}, {x + side * 10, 218}, {x + side * 10, 250}}), 3);
+        Fill(light, Grow(arrow, 4), Solid(palette::White));
+        Fill(light, arrow, Solid(Hex(0xff8a2a)));
+    }
+    DrawSparkle(light, 250, 150, 14, Hex(0xffe066));
+    DrawSparkle(light, 404, 168, 11, Hex(0xffe066));
+    light.MaskBy(ShapeLayer(640, 360, frame, palette::White));
+    out.Composite(light, 0, 0);
+    Fill(out, Outline(RoundRect(1, 1, w - 2, h - 2, 23), 2.0f), Solid(Hex(0xffffff, 0.4f)));
     return out;
 }
 

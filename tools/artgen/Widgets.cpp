@@ -134,6 +134,14 @@ Image PaintToastBackground() {
     return out;
 }
 
+Image PaintGlassPill() {
+    Image out(160, 72);
+    const Sdf pill = RoundRect(1, 1, 158, 70, 35);
+    Fill(out, pill, Solid(Hex(0x000000, 0.45f)));
+    Fill(out, Outline(RoundRect(2, 2, 156, 68, 34), 2.5f), Solid(Hex(0xffffff, 0.6f)));
+    return out;
+}
+
 Image PaintButton(ButtonColour colour) {
     Image out(240, 96);
     DrawPill(out, 0, 0, 240, 96, 8, ColoursOf(colour));

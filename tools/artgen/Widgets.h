@@ -13,6 +13,8 @@ Image PaintPanelTitle();
 Image PaintChip();
 Image PaintBoard();
 Image PaintToastBackground();
+// A dark see-through pill with a white rim, for controls laid over a full-screen picture.
+Image PaintGlassPill();
 Image PaintButton(ButtonColour colour);
 Image PaintProgressBackground();
 Image PaintProgressFill();

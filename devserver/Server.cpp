@@ -1,0 +1,226 @@
+#include "Server.h"
+
+#include <httplib.h>
+#include <openssl/ssl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+namespace devserver {
+
+namespace {
+
+// Sections: the log line; turning an exchange into httplib's and back; the listeners.
+
+std::mutex gLogMutex;
+
+// Paths and ids come from outside: no control character reaches the log, and no line runs on.
+std::string Printable(std::string_view text, size_t limit = 160) {
+    std::string clean;
+    for (unsigned char c : text.substr(0, limit))
+        clean += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+    if (text.size() > limit) clean += "...";
+    return clean;
+}
+
+std::string Timestamp() {
+    auto now = std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[40];
+    size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(text + n, sizeof text - n, ".%03d", static_cast<int>(millis.count()));
+    return text;
+}
+
+// The query is left out on purpose: WeChat's carries the access token.
+void LogRequest(const Request& request, const Answer& answer, double milliseconds) {
+    char duration[32];
+    std::snprintf(duration, sizeof duration, "%.1fms", milliseconds);
+    std::string line = Timestamp() + " " + request.scheme + " " + Printable(request.method, 8) +
+                       " " + Printable(request.path) + " " + std::to_string(answer.status) +
+                       " user=" + (answer.userId.empty() ? "-" : Printable(answer.userId, 64)) +
+                       " " + duration;
+    if (!answer.fault.empty()) line += " fault=" + answer.fault;
+    LogLine(line);
+}
+
+void Send(Answer answer, httplib::Response& out) {
+    out.status = answer.status;
+    if (!answer.closeAfter) {
+        out.set_content(answer.body, answer.contentType);
+        return;
+    }
+    // Declares the whole length, sends the first part, then gives up: the client sees the
+    // connection end in the middle of the body.
+    auto body = std::make_shared<std::string>(std::move(answer.body));
+    size_t cut = *answer.closeAfter;
+    out.set_content_provider(body->size(), answer.contentType,
+                             [body, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 if (offset >= cut) return false;
+                                 size_t n = std::min(length, cut - offset);
+                                 return sink.write(body->data() + offset, n);
+                             });
+}
+
+}  // namespace
+
+void LogLine(const std::string& text) {
+    std::lock_guard lock(gLogMutex);
+    std::fputs((text + "\n").c_str(), stderr);
+    std::fflush(stderr);
+}
+
+Server::Server(const Options& options, const Router& router, Faults* faults,
+               const CertificateFiles* certificates)
+    : _options(options), _router(router), _faults(faults), _certificates(certificates) {}
+
+Server::~Server() {
+    Stop();
+}
+
+std::string Server::UrlHost() const {
+    const std::string& host = _options.bind;
+    if (host == "0.0.0.0" || host.empty()) return "127.0.0.1";
+    if (host == "::") return "[::1]";
+    if (host.find(':') != std::string::npos) return "[" + host + "]";
+    return host;
+}
+
+void Server::Configure(Listener& listener) {
+    httplib::Server& server = *listener.server;
+    // Without it cpp-httplib waits on Nagle's algorithm and serves some 20 requests a second.
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(10'000);
+    // An idle connection holds its thread, and a stop waits for it, this long.
+    server.set_keep_alive_timeout(2);
+    server.set_payload_max_length(1 << 20);
+    server.set_read_timeout(10);
+    server.set_write_timeout(10);
+
+    Listener* self = &listener;
+    auto dispatch = [this, self](const httplib::Request& in, httplib::Response& out) {
+        auto start = std::chrono::steady_clock::now();
+        Request request;
+        request.method = in.method;
+        request.path = in.path;
+        request.query.insert(in.params.begin(), in.params.end());
+        request.body = in.body;
+        request.origin = self->origin;
+        request.scheme = self->scheme;
+
+        std::optional<Fault> fault;
+        if (_faults != nullptr && request.path != "/__faults") fault = _faults->Take(request.path);
+        Answer answer;
+        try {
+            if (fault && Faults::ReplacesHandler(fault->kind)) {
+                answer = Faults::StandIn(*fault);
+            } else {
+                answer = _router.Handle(request);
+                if (fault) _faults->Damage(*fault, answer);
+            }
+        } catch (const std::exception& e) {
+            LogLine("error: " + Printable(request.path) + ": " + Printable(e.what(), 300));
+            answer = JsonAnswer(500, R"({"code":500,"msg":"internal error"})");
+        }
+        if (fault) answer.fault = Faults::Name(fault->kind);
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        LogRequest(request, answer, ms);
+        Send(std::move(answer), out);
+    };
+    server.Get(".*", dispatch);
+    server.Post(".*", dispatch);
+    server.Delete(".*", dispatch);
+}
+
+void Server::Start(std::function<void()> onFailure) {
+    auto add = [this](const std::string& scheme, int port) {
+        auto listener = std::make_unique<Listener>();
+        listener->scheme = scheme;
+        if (scheme == "https") {
+            const CertificateFiles* files = _certificates;
+            listener->server = std::make_unique<httplib::SSLServer>([files](SSL_CTX& context) {
+                SSL_CTX_set_min_proto_version(&context, TLS1_2_VERSION);
+                return SSL_CTX_use_certificate_chain_file(&context, files->serverCert.c_str()) ==
+                           1 &&
+                       SSL_CTX_use_PrivateKey_file(&context, files->serverKey.c_str(),
+                                                   SSL_FILETYPE_PEM) == 1 &&
+                       SSL_CTX_check_private_key(&context) == 1;
+            });
+            if (!listener->server->is_valid()) {
+                throw std::runtime_error("cannot load the server certificate and key");
+            }
+        } else {
+            listener->server = std::make_unique<httplib::Server>();
+        }
+        Configure(*listener);
+        if (port == 0) {
+            listener->port = listener->server->bind_to_any_port(_options.bind);
+            if (listener->port < 0) listener->port = 0;
+        } else if (listener->server->bind_to_port(_options.bind, port)) {
+            listener->port = port;
+        }
+        if (listener->port <= 0) {
+            throw std::runtime_error("cannot listen on " + _options.bind + " for " + scheme +
+                                     (port != 0 ? " port " + std::to_string(port) : ""));
+        }
+        listener->origin = scheme + "://" + UrlHost() + ":" + std::to_string(listener->port);
+        _listeners.push_back(std::move(listener));
+    };
+    if (_options.httpPort) add("http", *_options.httpPort);
+    if (_options.httpsPort) add("https", *_options.httpsPort);
+
+    for (auto& listener : _listeners) {
+        httplib::Server* server = listener->server.get();
+        listener->thread = std::thread([this, server, onFailure] {
+            server->listen_after_bind();
+            if (!_stopping) onFailure();
+        });
+    }
+}
+
+std::string Server::ReadyLine() const {
+    using Json = nlohmann::ordered_json;
+    const Listener* http = nullptr;
+    const Listener* https = nullptr;
+    for (const auto& listener : _listeners)
+        (listener->scheme == "https" ? https : http) = listener.get();
+    auto port = [](const Listener* l) { return l != nullptr ? Json(l->port) : Json(nullptr); };
+    auto url = [](const Listener* l, const char* path) {
+        return l != nullptr ? Json(l->origin + path) : Json(nullptr);
+    };
+    // The WeChat and simulated-SDK addresses prefer HTTPS, as the game's settings do.
+    const Listener* preferred = https != nullptr ? https : http;
+    Json ca = nullptr;
+    if (_certificates != nullptr) ca = std::filesystem::absolute(_certificates->caCert).string();
+    Json ready = {{"pid", getpid()},
+                  {"http_port", port(http)},
+                  {"https_port", port(https)},
+                  {"http_url", url(http, "/")},
+                  {"https_url", url(https, "/")},
+                  {"wechat_origin", url(preferred, "/wechat/")},
+                  {"sim_sdk_url", url(preferred, "/sim-sdk/")},
+                  {"ca_file", ca},
+                  {"faults", _faults != nullptr}};
+    return ready.dump();
+}
+
+void Server::Stop() {
+    _stopping = true;
+    for (auto& listener : _listeners)
+        listener->server->stop();
+    for (auto& listener : _listeners) {
+        if (listener->thread.joinable()) listener->thread.join();
+    }
+    _listeners.clear();
+}
+
+}  // namespace devserver

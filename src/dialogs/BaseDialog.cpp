@@ -1,0 +1,208 @@
+#include "dialogs/BaseDialog.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "net/Api.h"
+#include "platform/Binder.h"
+#include "platform/Engine.h"
+#include "platform/Json.h"
+#include "platform/Log.h"
+#include "platform/Node.h"
+#include "sdk/Result.h"
+#include "sdk/SdkClient.h"
+#include "state/BalanceSync.h"
+#include "state/CommonData.h"
+#include "state/Shell.h"
+
+namespace pomora {
+
+namespace {
+
+// The width the interface is designed at; native advertisements are sized against it.
+constexpr double kDesignWidth = 750;
+
+CommonData& Data() {
+    return CommonData::GetInstance();
+}
+
+int32_t Whole(double v) {
+    return static_cast<int32_t>(std::trunc(v));
+}
+
+}  // namespace
+
+std::optional<std::string> CurrentIncomeOf(const std::string& adInfo) {
+    Json info = Json::parse(adInfo, nullptr, false);
+    if (!info.is_object() || !info.contains("CurrentIncome")) return std::nullopt;
+    const Json& income = info.at("CurrentIncome");
+    if (income.is_string()) return income.get<std::string>();
+    if (income.is_number()) return income.dump();
+    return std::nullopt;
+}
+
+void BaseDialog::Bind(Binder& binder) {
+    binder.Bind("gmCanvas", gmCanvas);
+    binder.Bind("gmFrame", gmFrame);
+    binder.BindOptional("gmAd", gmAd);
+}
+
+// ----- the interstitial rule
+
+void BaseDialog::CheckAdInterstitialfull() {
+    CommonData& data = Data();
+    int32_t n = data.GetDialogEnterTimes();
+    int32_t stored = data.GetNextAdInterstitialfull();
+    bool newUser = data.IsNewUser();
+    // A target outside the spacing's range (a fresh install's -1 among them) reads as its
+    // default.
+    int32_t target = newUser ? (stored >= 0 && stored <= 8 ? stored : 7)
+                             : (stored >= 0 && stored <= 4 ? stored : 3);
+    int32_t first = newUser ? 7 : 3;
+    int32_t second = first + 1;
+    int32_t next = 0;
+    if (n == first && target == first) {
+        next = second;
+    } else if (n == second && target == second) {
+        next = first;
+    } else {
+        return;
+    }
+    data.SetNextAdInterstitialfull(next);
+    data.SetDialogEnterTimes(0);
+    Json params = Json::object();
+    params[std::string(SdkClient::AD_TYPE)] = SdkClient::AD_TYPE_INTERSTITIAL_FULL;
+    SdkClient::GetInstance().ShowAd(params.dump(), nullptr);
+}
+
+// ----- the native advertisement
+
+void BaseDialog::Enter(std::string_view pageName) {
+    Vec2 screen = GetEngine().ScreenSize();
+    const double w = screen.x;
+    const double h = screen.y;
+    // Our scene's units are design units; the phone's canvas maps them to pixels by width.
+    const double pixels = w / kDesignWidth;
+    Affine2D canvas = gmCanvas->LocalToWorld();
+    Json params = Json::object();
+    params[std::string(SdkClient::PAGE_NAME)] = pageName;
+    params[std::string(SdkClient::AD_TYPE)] = SdkClient::AD_TYPE_NATIVE;
+    if (gmAd != nullptr) {
+        Vec3 local = gmAd->LocalPosition();
+        double ty = static_cast<double>(canvas.Apply({local.x, local.y}).y) * pixels;
+        Rect rect = gmAd->LocalRect();
+        double adWidth = static_cast<double>(rect.w) * w / kDesignWidth;
+        double adHeight = static_cast<double>(rect.h) * w / kDesignWidth;
+        Log& log = GetEngine().GetLog();
+        log.Write("adWidth:" + Json(adWidth).dump());
+        log.Write("adHeight:" + Json(adHeight).dump());
+        params[std::string(SdkClient::WIDTH)] = adWidth;
+        params[std::string(SdkClient::HEIGHT)] = adHeight;
+        params[std::string(SdkClient::X)] = Whole(w - adWidth * 0.5);
+        params[std::string(SdkClient::Y)] = Whole(h - ty - adHeight * 0.5);
+    } else {
+        Vec3 local = gmFrame->LocalPosition();
+        double ty = static_cast<double>(canvas.Apply({local.x, local.y}).y) * pixels;
+        double fh = gmFrame->LocalRect().h;
+        auto width = static_cast<int32_t>(w);
+        params[std::string(SdkClient::WIDTH)] = width;
+        params[std::string(SdkClient::HEIGHT)] = width / 16 * 13;
+        params[std::string(SdkClient::X)] = 0;
+        params[std::string(SdkClient::Y)] = std::abs(Whole(fh * 0.5 - ty + h));
+    }
+    SdkClient::GetInstance().ShowAd(params.dump(), nullptr);
+}
+
+void BaseDialog::Exit() {
+    SdkClient::GetInstance().Close(SdkClient::CLOSE_NATIVE);
+}
+
+// ----- showing and closing
+
+void BaseDialog::BeginShow() {
+    Node& node = GetNode();
+    if (!node.ActiveSelf()) node.SetActive(true);
+    Steps steps = DialogSteps();
+    if (steps.countsEntry) Data().AddDialogEnterTimes();
+    if (steps.takesFront) {
+        Shell::Get().Open(TypeName(), node);
+    } else {
+        Shell::Get().ShowUI(node);
+    }
+}
+
+void BaseDialog::FinishShow() {
+    Steps steps = DialogSteps();
+    if (steps.checksInterstitial) CheckAdInterstitialfull();
+    if (steps.placesNativeAd) Enter(TypeName());
+}
+
+void BaseDialog::HideDialog(bool exit) {
+    if (DialogSteps().takesFront) {
+        Shell::Get().Close(GetNode());
+    } else {
+        Shell::Get().HideUI(GetNode());
+    }
+    if (exit) Exit();
+}
+
+void BaseDialog::CloseThen(const Callback& then) {
+    Steps steps = DialogSteps();
+    if (steps.clickOnClose) Shell::Get().PlaySound(SoundEffects::CLICK);
+    HideDialog(steps.exitsOnClose);
+    // The callback may show this dialog again and replace the stored one.
+    if (then) {
+        Callback run = then;
+        run();
+    }
+}
+
+// ----- the rewarded video
+
+void BaseDialog::PlayRewardedVideo() {
+    Json params = Json::object();
+    params[std::string(SdkClient::AD_TYPE)] = SdkClient::AD_TYPE_REWARDED_VIDEO;
+    SdkClient::GetInstance().ShowAd(params.dump(), this);
+}
+
+void BaseDialog::OnLoadSuccess(const std::string& /*adInfo*/) {}
+void BaseDialog::OnShow(const std::string& /*adInfo*/) {}
+void BaseDialog::OnSkip(const std::string& /*adInfo*/) {}
+
+void BaseDialog::OnLoadFailure(const std::string& /*adInfo*/) {
+    if (auto toast = LoadFailureToast()) Shell::Get().ShowToast(*toast);
+}
+
+void BaseDialog::OnException(const std::string& /*adInfo*/) {
+    if (auto toast = ExceptionToast()) Shell::Get().ShowToast(*toast);
+}
+
+void BaseDialog::OnClose(const std::string& adInfo) {
+    HideDialog(DialogSteps().exitsOnClose);
+    CurrentIncome_ = CurrentIncomeOf(adInfo).value_or("");
+    PayReward(adInfo);
+}
+
+void BaseDialog::PayReward(const std::string& /*adInfo*/) {}
+
+// ----- paying through the backend
+
+std::optional<std::string> BaseDialog::AmountOf(const Result& result) {
+    if (result.Exception()) return std::nullopt;
+    Json data = Json::parse(result.DataString(), nullptr, false);
+    if (!data.is_object() || !data.contains("amount")) return std::nullopt;
+    const Json& amount = data.at("amount");
+    if (amount.is_string()) return amount.get<std::string>();
+    if (amount.is_number()) return amount.dump();
+    return std::nullopt;
+}
+
+void BaseDialog::PayThroughBackend(std::function<void(const std::string& amount)> granted) {
+    StartRoutine(Api::GetInstance().reward([granted = std::move(granted)](const Result& result) {
+        CommonData::GetInstance().AddRewardTimes();
+        BalanceSync::Get().RequestRefresh();
+        if (auto amount = AmountOf(result)) granted(*amount);
+    }));
+}
+
+}  // namespace pomora

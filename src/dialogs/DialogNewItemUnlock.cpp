@@ -1,0 +1,45 @@
+#include "dialogs/DialogNewItemUnlock.h"
+
+#include "platform/Binder.h"
+#include "platform/Widgets.h"
+#include "state/CommonData.h"
+#include "state/Config.h"
+
+namespace pomora {
+
+void DialogNewItemUnlock::Bind(Binder& binder) {
+    BaseDialog::Bind(binder);
+    binder.Bind("gmTextLevel", gmTextLevel);
+    binder.Bind("gmTextName", gmTextName);
+    binder.Bind("gmTextAmount", gmTextAmount);
+    binder.Bind("gmImagePrice", gmImagePrice);
+    binder.Bind("gmButtonReceive", gmButtonReceive);
+}
+
+void DialogNewItemUnlock::OnFirstActivate() {
+    gmButtonReceive->AddListener([this] { CloseThen(_close); });
+}
+
+void DialogNewItemUnlock::Show(Callback close, int32_t level) {
+    _close = std::move(close);
+    BeginShow();
+    CommonData& data = CommonData::GetInstance();
+    CommonData::SaveTogether save(data);
+    data.SetCurrentLevel(level);
+    auto row = data.ItemInfos().find(level);
+    if (row == data.ItemInfos().end()) {
+        throw std::out_of_range("Config/Item has no level " + std::to_string(level));
+    }
+    const ItemInfo& info = row->second;
+    data.SetItemUnlock(level);
+    gmTextLevel->SetText(level > SyntheticItem::MaxFruitLevel ? std::string("Lv.38")
+                                                              : "Lv." + std::to_string(level));
+    gmTextName->SetText(info.name);
+    gmTextAmount->SetText("+" + std::to_string(info.amount) + "元");
+    gmImagePrice->SetPicture(std::string(Config::ItemPath) + std::to_string(level));
+    // Every showing adds its amount, a dividend picture that comes again included.
+    data.SetItemTotalAmount(data.GetItemTotalAmount() + info.amount);
+    FinishShow();
+}
+
+}  // namespace pomora

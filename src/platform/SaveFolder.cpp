@@ -1,0 +1,76 @@
+#include "platform/SaveFolder.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace pomora {
+
+void PrepareSaveFolder(const std::filesystem::path& folder) {
+    std::filesystem::path absolute = std::filesystem::absolute(folder);
+    std::vector<std::filesystem::path> missing;
+    for (std::filesystem::path p = absolute; !p.empty() && !std::filesystem::exists(p);
+         p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
+            throw std::runtime_error("cannot create " + it->string() + ": " + std::strerror(errno));
+    }
+    if (!std::filesystem::is_directory(absolute))
+        throw std::runtime_error(absolute.string() + " is not a folder");
+}
+
+namespace {
+
+struct HeldLock {
+    int fd = -1;
+    int users = 0;
+};
+
+// The locks this process holds, by lock file.
+std::mutex gHeldMutex;
+std::map<std::string, HeldLock> gHeld;
+
+}  // namespace
+
+SaveLock::SaveLock(const std::filesystem::path& file)
+    : _path(std::filesystem::absolute(file).lexically_normal().string() + ".lock") {
+    std::lock_guard lock(gHeldMutex);
+    HeldLock& held = gHeld[_path];
+    if (held.users++ > 0) return;
+    held.fd = ::open(_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int error = errno;
+    // flock, not a POSIX record lock: it belongs to this open file, so closing some other
+    // descriptor of the same file never drops it, and the kernel drops it when we die.
+    if (held.fd >= 0 && ::flock(held.fd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno;
+        ::close(held.fd);
+        held.fd = -1;
+    }
+    if (held.fd < 0) {
+        gHeld.erase(_path);
+        if (error == EWOULDBLOCK)
+            throw SaveInUseError("the save " + file.string() + " is in use by another game");
+        throw std::runtime_error("cannot lock " + _path + ": " + std::strerror(error));
+    }
+}
+
+SaveLock::~SaveLock() {
+    std::lock_guard lock(gHeldMutex);
+    auto it = gHeld.find(_path);
+    if (it == gHeld.end() || --it->second.users > 0) return;
+    ::close(it->second.fd);
+    gHeld.erase(it);
+}
+
+}  // namespace pomora

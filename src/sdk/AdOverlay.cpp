@@ -1,0 +1,48 @@
+#include "sdk/AdOverlay.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/Binder.h"
+#include "platform/Clock.h"
+#include "platform/Engine.h"
+#include "platform/Node.h"
+#include "platform/Widgets.h"
+
+namespace pomora {
+
+void AdOverlay::Bind(Binder& binder) {
+    binder.Bind("gmTextCountdown", gmTextCountdown);
+    binder.Bind("gmButtonClose", gmButtonClose);
+    if (gmButtonClose->GetNode().FindTextInSubtree() == nullptr)
+        binder.Fail("gmButtonClose", "needs a text label inside");
+}
+
+void AdOverlay::Begin(float seconds, std::function<void(bool watched)> closed) {
+    _left = seconds;
+    _closed = std::move(closed);
+    gmButtonClose->RemoveAllListeners();
+    gmButtonClose->AddListener([this] {
+        if (!_closed) return;
+        auto tell = std::move(_closed);
+        _closed = nullptr;
+        GetNode().GetScene().Destroy(GetNode());
+        tell(_left <= 0);
+    });
+    ShowTime();
+}
+
+void AdOverlay::Update() {
+    if (_left <= 0 || !_closed) return;
+    _left -= GetEngine().GetClock().DeltaTime();
+    ShowTime();
+}
+
+void AdOverlay::ShowTime() {
+    bool done = _left <= 0;
+    gmTextCountdown->SetText(done ? std::string()
+                                  : std::to_string(static_cast<int>(std::ceil(_left))));
+    gmButtonClose->GetNode().FindTextInSubtree()->SetText(done ? "关闭" : "跳过");
+}
+
+}  // namespace pomora

@@ -1,0 +1,55 @@
+#include "state/GameContext.h"
+
+#include <atomic>
+#include <stdexcept>
+
+#include "state/Shell.h"
+
+namespace pomora {
+
+namespace {
+
+// The one running context, as a UI library keeps its one current context.
+GameContext* gCurrent = nullptr;
+
+}  // namespace
+
+GameContext::GameContext(Engine& engine, PreferenceStore& store, GameSettings settings)
+    : _engine(engine),
+      _store(store),
+      _settings(std::move(settings)),
+      _silent(std::make_unique<SilentShell>()),
+      _shell(_silent.get()) {
+    if (gCurrent != nullptr) throw std::logic_error("only one game context at a time");
+    gCurrent = this;
+}
+
+GameContext::~GameContext() {
+    // Newest first: a singleton may use those made before it while it goes.
+    for (auto it = _order.rbegin(); it != _order.rend(); ++it) {
+        Slot& slot = _slots[*it];
+        slot.destroy(slot.object);
+        slot = {};
+    }
+    gCurrent = nullptr;
+}
+
+GameContext& GameContext::Current() {
+    if (gCurrent == nullptr) throw std::logic_error("no game is running (no game context)");
+    return *gCurrent;
+}
+
+bool GameContext::Exists() {
+    return gCurrent != nullptr;
+}
+
+void GameContext::ClearShell(const Shell& shell) {
+    if (_shell == &shell) _shell = _silent.get();
+}
+
+size_t GameContext::NextSlotIndex() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+}  // namespace pomora

@@ -1,0 +1,220 @@
+// The devserver as a program: its command line, its key file, what it keeps across a
+// restart, its stop on a signal, and the parts that exist only when asked for.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "support/DevServer.h"
+#include "support/TempDir.h"
+
+namespace pomora::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Env = std::map<std::string, std::optional<std::string>>;
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Outcome {
+    std::optional<int> status;
+    std::string out;
+    std::string err;
+};
+
+Outcome RunDevserver(std::vector<std::string> args, const TempDir& dir) {
+    args.insert(args.begin(), POMORA_DEVSERVER);
+    Outcome outcome;
+    outcome.status = RunToEnd(args, Env{}, dir.Path(), 20s, &outcome.out, &outcome.err);
+    return outcome;
+}
+
+TEST(DevserverLifecycle, DataCertificatesAndTokensSurviveARestart) {
+    TempDir dir;
+    WriteKeyFile(dir / "key", kDevKey);
+    int64_t cash = 0;
+    std::string ca;
+    Json auth;
+    {
+        DevServer first(dir / "data", dir / "key", {}, dir.Path());
+        auto https = first.Https("localhost");
+        Json granted = CheckB(
+            https->Post("/biz/reward", RewardBody("keeper", 1, NowMs()), "application/json"));
+        ASSERT_TRUE(granted.is_object());
+        auth = CheckA(https->Post("/sim-sdk/wechat-auth",
+                                  Sealed({{"userId", "keeper"}, {"timestamp", NowMs()}}),
+                                  "application/json"));
+        ca = ReadFile(first.Ready()["ca_file"].get<std::string>());
+        https.reset();  // an open connection would hold the stop until it idles out
+        EXPECT_EQ(first.Stop(), 0);
+        EXPECT_NE(first.Log().find("stopping"), std::string::npos);
+        std::string amount = granted["amount"].get<std::string>();
+        cash = std::stoll(amount.substr(0, amount.find('.'))) * 100 +
+               std::stoll(amount.substr(amount.find('.') + 1));
+    }
+    for (const char* secret : {"ca-key.pem", "server-key.pem"}) {
+        struct stat info {};
+        ASSERT_EQ(stat((dir / "data" / secret).c_str(), &info), 0) << secret;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << secret;
+    }
+
+    DevServer second(dir / "data", dir / "key", {}, dir.Path());
+    EXPECT_EQ(ReadFile(second.Ready()["ca_file"].get<std::string>()), ca) << "the CA is kept";
+    auto http = second.Http();
+    Json income =
+        CheckA(http->Post("/biz/SyncIncome", Sealed({{"phoneId", "keeper"}}), "application/json"));
+    std::string amount = income["Amount"].get<std::string>();
+    EXPECT_EQ(std::stoll(amount.substr(0, amount.find('.'))) * 100 +
+                  std::stoll(amount.substr(amount.find('.') + 1)),
+              cash);
+    auto profile =
+        http->Get(("/wechat/sns/userinfo?access_token=" + auth["access_token"].get<std::string>() +
+                   "&openid=" + auth["openid"].get<std::string>()));
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(Json::parse(profile->body)["openid"], auth["openid"]);
+    // The first grant is still remembered: granting gate 1 again pays nothing.
+    CheckB(http->Post("/biz/reward", RewardBody("keeper", 1, NowMs()), "application/json"));
+    EXPECT_EQ(CheckA(http->Post("/biz/SyncIncome", Sealed({{"phoneId", "keeper"}}),
+                                "application/json"))["Amount"],
+              amount);
+    EXPECT_EQ(second.Log().find("made a new"), std::string::npos);
+}
+
+TEST(DevserverLifecycle, WhatIsNotAskedForIsNotThere) {
+    TempDir dir;
+    WriteKeyFile(dir / "key", kDevKey);
+    DevServer server(dir / "data", dir / "key",
+                     {"--https-port", "off", "--wechat-token-ttl-s", "0"}, dir.Path());
+    const Json& ready = server.Ready();
+    EXPECT_TRUE(ready["https_port"].is_null() && ready["https_url"].is_null() &&
+                ready["ca_file"].is_null());
+    EXPECT_EQ(ready["wechat_origin"],
+              "http://127.0.0.1:" + std::to_string(server.HttpPort()) + "/wechat/");
+    EXPECT_EQ(ready["faults"], false);
+    EXPECT_FALSE(std::filesystem::exists(dir / "data" / "ca.pem")) << "no HTTPS, no certificates";
+
+    auto http = server.Http();
+    int status = 0;
+    Post(*http, "/__faults", Json{{"path", "*"}, {"fault", "garbage"}}.dump(), &status);
+    EXPECT_EQ(status, 404);
+
+    // A token that lives for no time at all is refused at once.
+    Json auth = CheckA(http->Post("/sim-sdk/wechat-auth",
+                                  Sealed({{"userId", "brief"}, {"timestamp", NowMs()}}),
+                                  "application/json"));
+    auto profile =
+        http->Get(("/wechat/sns/userinfo?access_token=" + auth["access_token"].get<std::string>() +
+                   "&openid=" + auth["openid"].get<std::string>()));
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(Json::parse(profile->body)["errcode"], 40001);
+
+    http.reset();
+    EXPECT_EQ(server.Stop(SIGINT), 0) << "SIGINT stops it as cleanly as SIGTERM";
+}
+
+TEST(DevserverLifecycle, RefusesAKeyFileThatHoldsNoKey) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"15 characters", "0123456789abcde"},         {"17 characters", "0123456789abcdefg"},
+        {"a control character", "0123456789abcd\tf"}, {"empty", ""},
+        {"two line ends", "0123456789abcdef\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir / "bad-key", std::ios::trunc) << c.content;
+        Outcome run = RunDevserver({"--data-dir", (dir / "data").string(), "--payload-key-file",
+                                    (dir / "bad-key").string()},
+                                   dir);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("payload key file"), std::string::npos) << run.err;
+        if (!c.content.empty()) {
+            EXPECT_EQ(run.err.find(c.content), std::string::npos) << "the log shows no key";
+        }
+    }
+    Outcome missing = RunDevserver(
+        {"--data-dir", (dir / "data").string(), "--payload-key-file", (dir / "nowhere").string()},
+        dir);
+    EXPECT_EQ(missing.status, 1);
+}
+
+TEST(DevserverLifecycle, ATakenPortStopsTheStart) {
+    TempDir dir;
+    WriteKeyFile(dir / "key", kDevKey);
+    int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(sock, 1), 0);
+    socklen_t length = sizeof address;
+    getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
+    std::string port = std::to_string(ntohs(address.sin_port));
+
+    Outcome run = RunDevserver({"--data-dir", (dir / "data").string(), "--payload-key-file",
+                                (dir / "key").string(), "--http-port", port, "--https-port", "off"},
+                               dir);
+    close(sock);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot listen"), std::string::npos) << run.err;
+}
+
+TEST(DevserverLifecycle, TheCommandLineIsCheckedAndDocumented) {
+    TempDir dir;
+    Outcome help = RunDevserver({"--help"}, dir);
+    EXPECT_EQ(help.status, 0);
+    for (const char* flag : {"--data-dir", "--payload-key-file", "--bind", "--http-port",
+                             "--https-port", "--ready-file", "--faults", "--seed",
+                             "--token-window-s", "--wechat-token-ttl-s", "--make-key"}) {
+        EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+    }
+
+    std::string data = (dir / "data").string();
+    std::string key = (dir / "key").string();
+    const std::vector<std::vector<std::string>> wrong = {
+        {"--payload-key-file", key},
+        {"--data-dir", data},
+        {"--data-dir", data, "--payload-key-file", key, "--http-port", "70000"},
+        {"--data-dir", data, "--payload-key-file", key, "--http-port", "off", "--https-port",
+         "off"},
+        {"--data-dir", data, "--payload-key-file", key, "--colour", "red"},
+        {"--data-dir", data, "--payload-key-file"},
+    };
+    for (const auto& args : wrong) {
+        Outcome run = RunDevserver(args, dir);
+        EXPECT_EQ(run.status, 2) << args.back();
+    }
+}
+
+TEST(DevserverLifecycle, MakeKeyWritesAPrivateKeyAndNeverReplacesOne) {
+    TempDir dir;
+    Outcome made = RunDevserver({"--make-key", (dir / "key").string()}, dir);
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::string key = ReadFile(dir / "key");
+    EXPECT_TRUE(std::regex_match(key, std::regex("[A-Za-z0-9]{16}\n")));
+    struct stat info {};
+    ASSERT_EQ(stat((dir / "key").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    EXPECT_EQ(RunDevserver({"--make-key", (dir / "key").string()}, dir).status, 1);
+    EXPECT_EQ(ReadFile(dir / "key"), key);
+}
+
+}  // namespace
+}  // namespace pomora::test

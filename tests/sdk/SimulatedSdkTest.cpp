@@ -1,0 +1,139 @@
+// The simulated SDK of a local run: it answers from its own thread through the listener
+// adapters, authorises with the devserver's WeChat stand-in, pays withdrawals out through it,
+// and ends each advertisement as it was told.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/Api.h"
+#include "sdk/IAdListener.h"
+#include "sdk/SdkClient.h"
+#include "sdk/SimulatedSdk.h"
+#include "support/BackendFixture.h"
+
+namespace pomora {
+namespace {
+
+class Heard : public IAdListener {
+public:
+    void OnLoadSuccess(const std::string&) override { calls.push_back("load"); }
+    void OnLoadFailure(const std::string&) override { calls.push_back("fail"); }
+    void OnException(const std::string&) override { calls.push_back("exception"); }
+    void OnShow(const std::string&) override { calls.push_back("show"); }
+    void OnClose(const std::string& info) override {
+        calls.push_back("close");
+        closedWith = Json::parse(info);
+    }
+    void OnSkip(const std::string&) override { calls.push_back("skip"); }
+    std::vector<std::string> calls;
+    Json closedWith;
+};
+
+class SimulatedSdkTest : public test::BackendFixture {
+protected:
+    SdkClient& sdk() { return SdkClient::GetInstance(); }
+    Result Bridge(const std::function<void(SdkClient::Action)>& call) {
+        std::optional<Result> result;
+        call([&result](const Result& r) { result = r; });
+        EXPECT_TRUE(RunUntil([&] { return result.has_value(); }));
+        return result.value_or(Result(std::make_shared<const AppException>(0, "none")));
+    }
+};
+
+TEST_F(SimulatedSdkTest, ItIsTheDeviceModesSdkAndKeepsOneUserIdPerDataFolder) {
+    ASSERT_NE(sdk().Simulated(), nullptr);
+    std::optional<std::string> id = sdk().GetParamsSync(SdkClient::GET_USER_ID);
+    ASSERT_TRUE(id.has_value());
+    EXPECT_EQ(id->size(), 32u);
+    EXPECT_EQ(sdk().GetParamsSync(SdkClient::GET_APP_PACKAGE_NAME), "com.kv.pomora");
+    context.reset();  // the next run on the same folder
+    context = std::make_unique<GameContext>(engine, memory, settings);
+    EXPECT_EQ(sdk().GetParamsSync(SdkClient::GET_USER_ID), id);
+    sdk().ClearAll();
+    EXPECT_NE(sdk().GetParamsSync(SdkClient::GET_USER_ID), id) << "cleared data, a new device";
+}
+
+TEST_F(SimulatedSdkTest, AWeChatAuthorisationIsOneThatWeChatsUserInfoAccepts) {
+    Result grant = Bridge([&](SdkClient::Action a) { sdk().WeChatAuth(owner->Watch(), a); });
+    ASSERT_FALSE(grant.Exception()) << grant.Exception()->Msg();
+    Json g = Json::parse(grant.DataString());
+    std::string token = g.at("access_token").get<std::string>();
+    std::string openid = g.at("openid").get<std::string>();
+
+    std::optional<Result> profile;
+    owner->StartRoutine(Api::GetInstance().GetUserWeChatInfo(
+        token, openid, [&profile](const Result& r) { profile = r; }));
+    ASSERT_TRUE(RunUntil([&] { return profile.has_value(); }));
+    ASSERT_FALSE(profile->Exception());
+    Json p = Json::parse(profile->DataString());
+    EXPECT_EQ(p.at("openid").get<std::string>(), openid);
+    EXPECT_FALSE(p.contains("errcode"));
+    EXPECT_TRUE(p.at("headimgurl").is_string());
+}
+
+TEST_F(SimulatedSdkTest, AWithdrawalIsPaidOutOrRefusedWithCodeAndMessage) {
+    Result grant = Bridge([&](SdkClient::Action a) { sdk().WeChatAuth(owner->Watch(), a); });
+    ASSERT_FALSE(grant.Exception());
+    std::string openid = Json::parse(grant.DataString()).at("openid").get<std::string>();
+    Json params = {{"wid", 1}, {"openid", openid}, {"user_name", "果果"}};
+    Result outcome =
+        Bridge([&](SdkClient::Action a) { sdk().Transfer(params.dump(), owner->Watch(), a); });
+    ASSERT_FALSE(outcome.Exception());
+    Json answer = Json::parse(outcome.DataString());
+    ASSERT_TRUE(answer.at("Code").is_number_integer());
+    EXPECT_TRUE(answer.at("Msg").is_string());
+    EXPECT_NE(answer.at("Code").get<int>(), 0) << "a fresh player has no cash to withdraw";
+
+    Json unknown = {{"wid", 1}, {"openid", "o-nobody"}, {"user_name", "x"}};
+    Result refused =
+        Bridge([&](SdkClient::Action a) { sdk().Transfer(unknown.dump(), owner->Watch(), a); });
+    ASSERT_FALSE(refused.Exception());
+    EXPECT_NE(Json::parse(refused.DataString()).at("Code").get<int>(), 0);
+}
+
+TEST_F(SimulatedSdkTest, NoBackendMeansAFailureResultNotSilence) {
+    GameSettings closed = settings;
+    closed.backendUrl = "https://127.0.0.1:1/";
+    context.reset();
+    context = std::make_unique<GameContext>(engine, memory, closed);
+    Result grant = Bridge([&](SdkClient::Action a) { sdk().WeChatAuth(owner->Watch(), a); });
+    ASSERT_TRUE(grant.Exception());
+    EXPECT_EQ(grant.Exception()->Msg(), "微信授权失败");
+}
+
+TEST_F(SimulatedSdkTest, EachAdvertisementEndsAsItWasTold) {
+    struct Case {
+        SimulatedSdk::AdEnd end;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {SimulatedSdk::AdEnd::Close, {"load", "show", "close"}},
+        {SimulatedSdk::AdEnd::Fail, {"fail"}},
+        {SimulatedSdk::AdEnd::Exception, {"load", "exception"}},
+        {SimulatedSdk::AdEnd::Skip, {"load", "show", "skip"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.calls.back());
+        Heard heard;
+        sdk().Simulated()->SetNextAd(c.end);
+        sdk().ShowAd(R"({"ad_type":"REWARDED_VIDEO"})", &heard);
+        ASSERT_TRUE(RunUntil(
+            [&] { return heard.calls.size() == c.calls.size() && sdk().Native().Pending() == 0; }));
+        EXPECT_EQ(heard.calls, c.calls);
+        if (c.end == SimulatedSdk::AdEnd::Close) {
+            EXPECT_EQ(heard.closedWith.at("ad_type"), "REWARDED_VIDEO");
+            EXPECT_TRUE(heard.closedWith.at("CurrentIncome").is_string());
+        }
+    }
+    // The next one closes again, and the day counts the closed videos only.
+    Heard heard;
+    sdk().ShowAd(R"({"ad_type":"REWARDED_VIDEO"})", &heard);
+    ASSERT_TRUE(RunUntil([&] { return !heard.calls.empty() && heard.calls.back() == "close"; }));
+    EXPECT_EQ(CommonData::GetInstance().GetCurrentDayRewardedVideoTimes(), 2);
+}
+
+}  // namespace
+}  // namespace pomora
