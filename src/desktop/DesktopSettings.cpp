@@ -127,7 +127,8 @@ const std::vector<Option>& Options() {
              s.assets = std::filesystem::absolute(v);
              return {};
          }},
-        {"--no-vsync", nullptr, nullptr, "draw as fast as possible (tests and benchmarks)",
+        {"--no-vsync", nullptr, nullptr,
+         "present without waiting for the display (frames stay at most 60 a second)",
          [](const EnvLookup&, const std::string&) { return std::string("vsync on"); },
          [](const std::string&, DesktopSettings& s) -> std::string {
              s.vsync = false;

@@ -13,6 +13,7 @@
 
 #include "app/GameWorld.h"
 #include "desktop/DesktopSettings.h"
+#include "desktop/FramePacer.h"
 #include "desktop/PointerTranslator.h"
 #include "platform/Clock.h"
 #include "platform/CurlHttpClient.h"
@@ -36,6 +37,8 @@ constexpr int64_t kMaxFrameMicros = 250'000;
 // The window's share of the display's usable height.
 constexpr float kScreenShare = 0.9f;
 constexpr int64_t kTrimEveryMicros = 5'000'000;
+// At most 60 frames a second, with vsync or without: more would only cost the player's power.
+constexpr int64_t kFrameMicros = 1'000'000 / 60;
 
 struct SdlSession {
     bool ok = false;
@@ -52,7 +55,28 @@ struct RendererDeleter {
     void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 };
 
-// The design's shape at most 90% of the display's usable height (and width).
+// Window events after which the window shows garbage or nothing until drawn again.
+bool LosesPicture(const SDL_Event& event) {
+    if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET)
+        return true;
+    if (event.type != SDL_WINDOWEVENT) return false;
+    switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            return true;
+        default:
+            return false;
+    }
+}
+
+double MillisSince(SteadyClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+}  // namespace
+
 WindowSize FittingWindowSize() {
     const float design = Engine::kDesignSize.x / Engine::kDesignSize.y;
     SDL_Rect usable{0, 0, 1024, 768};
@@ -68,14 +92,8 @@ WindowSize FittingWindowSize() {
             std::max(1, static_cast<int>(std::lround(h)))};
 }
 
-double MillisSince(SteadyClock::time_point start) {
-    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-}
-
-}  // namespace
-
 int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point processStart,
-                  std::ostream& err) {
+                  std::ostream& err, const WindowLoopHooks& hooks) {
     std::string error;
     std::optional<Fonts> fonts = FindFonts(error);
     if (!fonts) {
@@ -143,16 +161,21 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
         Renderer renderer(sdlRenderer.get(), resources, *fonts);
         PointerTranslator pointer(Engine::kDesignSize);
 
-        int presented = 0;
+        FramePacer pacer(kFrameMicros);
+        int frames = 0;
+        bool shown = false;
         int64_t sinceTrim = 0;
         auto last = SteadyClock::now();
         bool running = true;
+        auto handle = [&](const SDL_Event& event) {
+            if (event.type == SDL_QUIT) running = false;
+            if (LosesPicture(event)) renderer.Expose();
+            pointer.Handle(event, engine.GetInput());
+        };
         while (running) {
             SDL_Event event;
-            while (SDL_PollEvent(&event)) {
-                if (event.type == SDL_QUIT) running = false;
-                pointer.Handle(event, engine.GetInput());
-            }
+            while (SDL_PollEvent(&event))
+                handle(event);
             if (!running) break;
 
             auto now = SteadyClock::now();
@@ -160,23 +183,35 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
             last = now;
             dt = std::clamp<int64_t>(dt, 0, kMaxFrameMicros);
             world.Tick(dt);
-            renderer.Draw(engine.GetScene());
-            SDL_RenderPresent(sdlRenderer.get());
-            ++presented;
+            // A frame that changed nothing on the screen presents nothing.
+            bool presented = renderer.DrawChanges(engine.GetScene());
+            if (presented) SDL_RenderPresent(sdlRenderer.get());
+            ++frames;
+            if (hooks.afterFrame) hooks.afterFrame(world, presented);
 
             if (settings.quitAfterFrames > 0) {
-                if (presented == 1)
+                if (presented && !shown)
                     err << "pomora: first frame presented " << MillisSince(processStart)
                         << " ms after start\n"
                         << std::flush;
-                if (presented >= settings.quitAfterFrames) running = false;
+                if (frames >= settings.quitAfterFrames) running = false;
             }
+            shown = shown || presented;
             sinceTrim += dt;
             if (sinceTrim >= kTrimEveryMicros) {
                 renderer.TrimCaches();
                 sinceTrim = 0;
             }
             if (engine.QuitRequested()) running = false;
+
+            // Sleep until the next frame is due, never spinning; input that arrives meanwhile
+            // is taken in as it comes and acted on by the next frame.
+            for (int64_t wait = pacer.WaitMicros(SteadyClock::now()); running && wait > 0;
+                 wait = pacer.WaitMicros(SteadyClock::now())) {
+                int ms = static_cast<int>((wait + 999) / 1000);
+                if (SDL_WaitEventTimeout(&event, ms) != 0) handle(event);
+            }
+            pacer.Next(SteadyClock::now());
         }
         store->Save();
     } catch (const std::exception& e) {

@@ -11,7 +11,15 @@
 
 namespace pomora {
 
-Node::Node(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)) {}
+Node::Node(Scene& scene, std::string name)
+    : _scene(&scene),
+      _id(++scene._nodeIds),
+      _revision(scene.NoteChange()),
+      _name(std::move(name)) {}
+
+void Node::MarkChanged() {
+    _revision = _scene->NoteChange();
+}
 
 Node::~Node() {
     // Behaviours go first, while the node they belong to is still whole.
@@ -68,6 +76,8 @@ Node& Node::AddChild(NodePtr child) {
     child->_parent = this;
     _children.push_back(std::move(child));
     Node& added = *_children.back();
+    // It may have been drawn elsewhere in the order before (SetParent); now it is on top.
+    added.MarkChanged();
     if (_scene->Started() && added.ActiveInHierarchy()) added.RunFirstActivation();
     return added;
 }
@@ -81,6 +91,7 @@ void Node::SetParent(Node& parent, bool keepWorld) {
     if (_parent != nullptr) {
         auto& siblings = _parent->_children;
         siblings.erase(std::find(siblings.begin(), siblings.end(), self));
+        _scene->NoteChange();
     }
     _parent = nullptr;
     parent.AddChild(self);
@@ -104,6 +115,7 @@ void Node::SetSiblingIndex(size_t index) {
     s.erase(s.begin() + static_cast<std::ptrdiff_t>(from));
     index = std::min(index, s.size());
     s.insert(s.begin() + static_cast<std::ptrdiff_t>(index), self);
+    if (index != from) MarkChanged();  // drawn in another place of the order
 }
 
 bool Node::IsDescendantOf(const Node& ancestor) const {
@@ -131,6 +143,7 @@ bool Node::ActiveInHierarchy() const {
 void Node::SetActive(bool active) {
     if (_active == active) return;
     _active = active;
+    MarkChanged();
     if (active && _scene->Started() && ActiveInHierarchy()) RunFirstActivation();
 }
 
@@ -161,6 +174,7 @@ void Node::RunFirstActivation() {
 
 void Node::MarkDestroyed() {
     _destroyed = true;
+    MarkChanged();
     for (auto& c : _children)
         c->MarkDestroyed();
 }
@@ -173,11 +187,11 @@ Vec3 Node::Position() const {
 
 void Node::SetPosition(Vec3 world) {
     if (_parent == nullptr) {
-        _localPosition = world;
+        SetLocalPosition(world);
         return;
     }
     Vec2 local = _parent->WorldToLocal().Apply(world.xy());
-    _localPosition = {local.x, local.y, world.z - _parent->Position().z};
+    SetLocalPosition({local.x, local.y, world.z - _parent->Position().z});
 }
 
 Affine2D Node::LocalToWorld() const {
@@ -212,11 +226,17 @@ bool Node::RectContainsScreenPoint(Vec2 p) const {
 }
 
 Text& Node::AddText() {
-    if (!_text) _text = std::make_unique<Text>(*this);
+    if (!_text) {
+        _text = std::make_unique<Text>(*this);
+        MarkChanged();
+    }
     return *_text;
 }
 Image& Node::AddImage() {
-    if (!_image) _image = std::make_unique<Image>(*this);
+    if (!_image) {
+        _image = std::make_unique<Image>(*this);
+        MarkChanged();
+    }
     return *_image;
 }
 Button& Node::AddButton() {
@@ -228,7 +248,10 @@ HitBox& Node::AddHitBox() {
     return *_hitBox;
 }
 Animator& Node::AddAnimator() {
-    if (!_animator) _animator = std::make_unique<Animator>(*this);
+    if (!_animator) {
+        _animator = std::make_unique<Animator>(*this);
+        MarkChanged();
+    }
     return *_animator;
 }
 LayoutGroup& Node::AddLayout() {

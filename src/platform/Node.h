@@ -7,8 +7,13 @@
 // Positions: the local position is relative to the parent's pivot point, in the parent's
 // (scaled, rotated) frame; Position() is the world position in screen pixels. A root's
 // local position is its world position.
+//
+// Changes: every setter that changes what the node shows (and every widget setter) stamps the
+// node with the scene's next revision, so the renderer can tell what moved since it last drew;
+// setting a value a node already has stamps nothing.
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +43,14 @@ public:
     const std::string& Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
     NodeRef Ref() { return weak_from_this(); }
+
+    // ----- change tracking
+    // Unique in its scene and never reused, unlike the node's address.
+    uint64_t Id() const { return _id; }
+    // The scene's revision when this node, or a widget on it, last changed what it shows.
+    uint64_t Revision() const { return _revision; }
+    // Widgets call it when what they show changes.
+    void MarkChanged();
 
     // ----- hierarchy
     Node* Parent() const { return _parent; }
@@ -71,19 +84,19 @@ public:
 
     // ----- rectangle and transform
     Vec3 LocalPosition() const { return _localPosition; }
-    void SetLocalPosition(Vec3 p) { _localPosition = p; }
+    void SetLocalPosition(Vec3 p) { Change(_localPosition, p); }
     Vec3 Position() const;
     void SetPosition(Vec3 world);
     Vec2 Size() const { return _size; }
-    void SetSize(Vec2 size) { _size = size; }
+    void SetSize(Vec2 size) { Change(_size, size); }
     Vec2 Pivot() const { return _pivot; }
-    void SetPivot(Vec2 pivot) { _pivot = pivot; }
+    void SetPivot(Vec2 pivot) { Change(_pivot, pivot); }
     Vec3 LocalScale() const { return _scale; }
-    void SetLocalScale(Vec3 s) { _scale = s; }
+    void SetLocalScale(Vec3 s) { Change(_scale, s); }
     float LocalRotationZ() const { return _rotation; }
-    void SetLocalRotationZ(float degrees) { _rotation = degrees; }
+    void SetLocalRotationZ(float degrees) { Change(_rotation, degrees); }
     bool Clips() const { return _clip; }
-    void SetClips(bool clip) { _clip = clip; }
+    void SetClips(bool clip) { Change(_clip, clip); }
 
     // Maps this node's local coordinates (origin at the pivot) to screen pixels.
     Affine2D LocalToWorld() const;
@@ -135,8 +148,16 @@ private:
     friend class Scene;
     void RunFirstActivation();
     void MarkDestroyed();
+    template <class T>
+    void Change(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        MarkChanged();
+    }
 
     Scene* _scene;
+    uint64_t _id;
+    uint64_t _revision;
     std::string _name;
     Node* _parent = nullptr;
     std::vector<NodePtr> _children;

@@ -32,6 +32,14 @@ Scene::Scene(Engine& engine) : _engine(engine), _root(std::make_shared<Node>(*th
     _registry.Register<RecyclingListView>();
 }
 
+uint64_t Scene::Revision() const {
+    // Materials are shared by many images and know none of them; their own counts join in.
+    uint64_t materials = 0;
+    for (const auto& [path, material] : _materials)
+        materials += material->revision;
+    return _revision + materials;
+}
+
 Scene::~Scene() {
     // Behaviours unregister as their nodes go; nothing may run meanwhile.
     _started = false;
@@ -165,6 +173,7 @@ Node& Scene::Instantiate(const Node& original, Node& parent) {
     NodePtr copy = Clone(original, made);
     copy->_parent = &parent;
     parent._children.push_back(copy);
+    NoteChange();
     Node& node = *copy;
     for (Behaviour* b : made) {
         b->_bound = true;
@@ -201,6 +210,7 @@ void Scene::FlushDestroyed() {
         auto& siblings = n->_parent->_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), n), siblings.end());
         n->_parent = nullptr;
+        NoteChange();
     }
     // The last references go here; behaviours cancel their timers and routines as they go.
 }

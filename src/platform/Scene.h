@@ -55,6 +55,11 @@ public:
     Node& Root() const { return *_root; }
     BehaviourRegistry& Registry() { return _registry; }
 
+    // Grows whenever anything that could change the picture changes: a node's rectangle or
+    // activity, a widget, the tree's shape, a material's parameters. Equal revisions mean an
+    // equal picture, so a frame that finds it unchanged need not draw.
+    uint64_t Revision() const;
+
     NodePtr CreateNode(std::string name);
     // Deep copy of `original` (widgets, children and controllers, which are made anew from
     // their scene entries and bound inside the copy) appended under `parent`. The copy's
@@ -101,12 +106,16 @@ public:
 
 private:
     friend class Node;
+    // Counts one change; its result stamps the node that changed.
+    uint64_t NoteChange() { return ++_revision; }
     void RegisterBehaviour(Behaviour& b);
     void UnregisterBehaviour(Behaviour& b);
     void BindBehaviours(Node& node, const std::string& sourceFile);
     NodePtr Clone(const Node& original, std::vector<Behaviour*>& made);
 
     Engine& _engine;
+    uint64_t _revision = 0;
+    uint64_t _nodeIds = 0;
     NodePtr _root;
     BehaviourRegistry _registry;
     std::vector<Behaviour*> _behaviours;  // null entries are removed lazily

@@ -11,18 +11,27 @@
 
 namespace pomora {
 
+void Text::SetText(std::string text) {
+    if (text == _look.text) return;
+    _look.text = std::move(text);
+    Changed();
+}
+
+void Text::Changed() {
+    _node->MarkChanged();
+}
+
 void Text::CopyStateFrom(const Text& o) {
-    _text = o._text;
-    _fontSize = o._fontSize;
-    _color = o._color;
-    _rich = o._rich;
-    _bold = o._bold;
-    _wrap = o._wrap;
-    _h = o._h;
-    _v = o._v;
-    _outline = o._outline;
-    _lineSpacing = o._lineSpacing;
+    _look = o._look;
     _raycast = o._raycast;
+    Changed();
+}
+
+void Material::SetVector(std::string_view name, Vec4 v) {
+    auto it = vectors.find(name);
+    if (it != vectors.end() && it->second == v) return;
+    vectors.insert_or_assign(std::string(name), v);
+    ++revision;
 }
 
 Vec4 Material::GetVector(std::string_view name) const {
@@ -34,7 +43,11 @@ void Image::SetPicture(std::string_view path) {
     Engine& engine = _node->GetScene().GetEngine();
     const Picture* picture = engine.GetResources().LoadPicture(path);
     if (picture == nullptr) engine.GetLog().Write("missing picture: " + std::string(path));
-    _picture = picture;
+    SetPicture(picture);
+}
+
+void Image::Changed() {
+    _node->MarkChanged();
 }
 
 void Image::CopyStateFrom(const Image& o) {
@@ -48,6 +61,7 @@ void Image::CopyStateFrom(const Image& o) {
     _slices = o._slices;
     _preserveAspect = o._preserveAspect;
     _raycast = o._raycast;
+    Changed();
 }
 
 void Button::Click() {
@@ -68,11 +82,17 @@ bool HitBox::Contains(Vec2 screenPoint) const {
     return r.Contains(local);
 }
 
+void Animator::AddState(std::string name, AnimationClip clip) {
+    if (name == _current) _node->MarkChanged();
+    _states.insert_or_assign(std::move(name), std::move(clip));
+}
+
 bool Animator::Play(std::string_view state) {
     if (!HasState(state)) return false;
     _current = std::string(state);
     _time = 0;
     _playing = true;
+    _node->MarkChanged();
     return true;
 }
 
@@ -84,6 +104,9 @@ void Animator::Advance(float dt) {
         return;
     }
     const AnimationClip& clip = it->second;
+    // A playing state moves its pose (a state of one still key too, but that is rare and
+    // costs only a redraw).
+    if (dt > 0) _node->MarkChanged();
     _time += dt;
     if (_time >= clip.duration) {
         if (clip.loop && clip.duration > 0) {
@@ -124,6 +147,7 @@ void Animator::CopyStateFrom(const Animator& o) {
     _current = o._current;
     _time = o._time;
     _playing = o._playing;
+    _node->MarkChanged();
 }
 
 void AudioSource::Play() {

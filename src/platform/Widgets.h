@@ -23,51 +23,68 @@ struct Picture;
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 
+// What a text shows, every field in one place: copying a text copies it whole, and the
+// renderer keys its cache of laid-out texts on it, so a new field takes part in both.
+struct TextLook {
+    std::string text;
+    int fontSize = 28;
+    Color color{0.2f, 0.2f, 0.2f, 1};
+    bool rich = true;
+    bool bold = false;
+    bool wrap = true;
+    HAlign h = HAlign::Center;
+    VAlign v = VAlign::Middle;
+    std::optional<Color> outline;
+    float lineSpacing = 1.0f;
+
+    friend bool operator==(const TextLook&, const TextLook&) = default;
+};
+
 class Text {
 public:
     explicit Text(Node& node) : _node(&node) {}
     Node& GetNode() const { return *_node; }
 
-    const std::string& GetText() const { return _text; }
-    void SetText(std::string text) { _text = std::move(text); }
-    int FontSize() const { return _fontSize; }
-    void SetFontSize(int size) { _fontSize = size; }
-    const Color& GetColor() const { return _color; }
-    void SetColor(Color c) { _color = c; }
+    const TextLook& Look() const { return _look; }
+    const std::string& GetText() const { return _look.text; }
+    void SetText(std::string text);
+    int FontSize() const { return _look.fontSize; }
+    void SetFontSize(int size) { Change(_look.fontSize, size); }
+    const Color& GetColor() const { return _look.color; }
+    void SetColor(Color c) { Change(_look.color, c); }
     // Rich text understands <color=...>...</color>, <b>...</b> and <size=N>...</size>.
-    bool Rich() const { return _rich; }
-    void SetRich(bool rich) { _rich = rich; }
-    bool Bold() const { return _bold; }
-    void SetBold(bool bold) { _bold = bold; }
-    bool Wrap() const { return _wrap; }
-    void SetWrap(bool wrap) { _wrap = wrap; }
-    HAlign Horizontal() const { return _h; }
-    VAlign Vertical() const { return _v; }
+    bool Rich() const { return _look.rich; }
+    void SetRich(bool rich) { Change(_look.rich, rich); }
+    bool Bold() const { return _look.bold; }
+    void SetBold(bool bold) { Change(_look.bold, bold); }
+    bool Wrap() const { return _look.wrap; }
+    void SetWrap(bool wrap) { Change(_look.wrap, wrap); }
+    HAlign Horizontal() const { return _look.h; }
+    VAlign Vertical() const { return _look.v; }
     void SetAlignment(HAlign h, VAlign v) {
-        _h = h;
-        _v = v;
+        Change(_look.h, h);
+        Change(_look.v, v);
     }
-    const std::optional<Color>& Outline() const { return _outline; }
-    void SetOutline(std::optional<Color> c) { _outline = c; }
-    float LineSpacing() const { return _lineSpacing; }
-    void SetLineSpacing(float s) { _lineSpacing = s; }
+    const std::optional<Color>& Outline() const { return _look.outline; }
+    void SetOutline(std::optional<Color> c) { Change(_look.outline, c); }
+    float LineSpacing() const { return _look.lineSpacing; }
+    void SetLineSpacing(float s) { Change(_look.lineSpacing, s); }
     bool RaycastTarget() const { return _raycast; }
     void SetRaycastTarget(bool r) { _raycast = r; }
 
     void CopyStateFrom(const Text& other);
 
 private:
+    template <class T>
+    void Change(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        Changed();
+    }
+    void Changed();
+
     Node* _node;
-    std::string _text;
-    int _fontSize = 28;
-    Color _color{0.2f, 0.2f, 0.2f, 1};
-    bool _rich = true;
-    bool _bold = false;
-    bool _wrap = true;
-    HAlign _h = HAlign::Center;
-    VAlign _v = VAlign::Middle;
-    std::optional<Color> _outline;
-    float _lineSpacing = 1.0f;
+    TextLook _look;
     bool _raycast = false;
 };
 
@@ -76,14 +93,16 @@ private:
 struct Material {
     std::string path;    // resource path it was loaded from, or empty
     std::string shader;  // a look the renderer knows: "gray", "mask_rect", "mask_circle"
+    // Write them through SetVector, which counts the change for the renderer.
     std::map<std::string, Vec4, std::less<>> vectors;
 
-    void SetVector(std::string_view name, Vec4 v) {
-        vectors.insert_or_assign(std::string(name), v);
-    }
+    void SetVector(std::string_view name, Vec4 v);
     void SetFloat(std::string_view name, float f) { SetVector(name, Vec4{f, 0, 0, 0}); }
     Vec4 GetVector(std::string_view name) const;
     float GetFloat(std::string_view name) const { return GetVector(name).x; }
+
+    // How many times SetVector changed a parameter.
+    uint64_t revision = 0;
 };
 
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
@@ -94,37 +113,45 @@ public:
     Node& GetNode() const { return *_node; }
 
     const Picture* GetPicture() const { return _picture; }
-    void SetPicture(const Picture* picture) { _picture = picture; }
+    void SetPicture(const Picture* picture) { Change(_picture, picture); }
     // Looks the picture up by resource path (cached); a missing picture is logged and leaves
     // the image without one.
     void SetPicture(std::string_view path);
     const Color& GetColor() const { return _color; }
-    void SetColor(Color c) { _color = c; }
+    void SetColor(Color c) { Change(_color, c); }
     const std::shared_ptr<Material>& GetMaterial() const { return _material; }
-    void SetMaterial(std::shared_ptr<Material> m) { _material = std::move(m); }
+    void SetMaterial(std::shared_ptr<Material> m) { Change(_material, m); }
 
     float FillAmount() const { return _fill; }
-    void SetFillAmount(float f) { _fill = f < 0 ? 0 : (f > 1 ? 1 : f); }
+    void SetFillAmount(float f) { Change(_fill, f < 0 ? 0 : (f > 1 ? 1 : f)); }
     FillMethod GetFillMethod() const { return _fillMethod; }
-    void SetFillMethod(FillMethod m) { _fillMethod = m; }
+    void SetFillMethod(FillMethod m) { Change(_fillMethod, m); }
     // Horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, 1 right,
     // 2 top, 3 left.
     int FillOrigin() const { return _fillOrigin; }
-    void SetFillOrigin(int o) { _fillOrigin = o; }
+    void SetFillOrigin(int o) { Change(_fillOrigin, o); }
     bool FillClockwise() const { return _clockwise; }
-    void SetFillClockwise(bool c) { _clockwise = c; }
+    void SetFillClockwise(bool c) { Change(_clockwise, c); }
 
     // Nine-slice borders in picture pixels (left, top, right, bottom); none for a plain image.
     const std::optional<Vec4>& Slices() const { return _slices; }
-    void SetSlices(std::optional<Vec4> s) { _slices = s; }
+    void SetSlices(std::optional<Vec4> s) { Change(_slices, s); }
     bool PreserveAspect() const { return _preserveAspect; }
-    void SetPreserveAspect(bool p) { _preserveAspect = p; }
+    void SetPreserveAspect(bool p) { Change(_preserveAspect, p); }
     bool RaycastTarget() const { return _raycast; }
     void SetRaycastTarget(bool r) { _raycast = r; }
 
     void CopyStateFrom(const Image& other);
 
 private:
+    template <class T>
+    void Change(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        Changed();
+    }
+    void Changed();
+
     Node* _node;
     const Picture* _picture = nullptr;
     Color _color = Color::White();
@@ -212,9 +239,7 @@ public:
     explicit Animator(Node& node) : _node(&node) {}
     Node& GetNode() const { return *_node; }
 
-    void AddState(std::string name, AnimationClip clip) {
-        _states.insert_or_assign(std::move(name), std::move(clip));
-    }
+    void AddState(std::string name, AnimationClip clip);
     bool HasState(std::string_view name) const { return _states.find(name) != _states.end(); }
     // Returns false (and changes nothing) for an unknown state.
     bool Play(std::string_view state);

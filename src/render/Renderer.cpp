@@ -1,5 +1,13 @@
-// Sections: pictures and their caches; quads, nine-slices and fills; masks; text layout and
-// its cache; the walk over the scene; the PNG of a scene.
+// Sections: pictures and their caches; quads, nine-slices and fills; masks; fonts; text
+// layout and its cache; the display list; drawing in full; drawing what changed; the PNG of a
+// scene.
+//
+// The window keeps its picture in a canvas, a texture of the window's resolution. Each frame
+// the scene is walked into a display list (what each node draws, where, under which clip, and
+// the revision it was drawn at); comparing it with the last frame's list gives the rectangles
+// whose pixels changed, and only those are painted again: cleared, then every item that meets
+// them drawn in order under a clip. The canvas is then copied to the window in one call. A
+// frame whose scene has the revision of the last one does nothing at all.
 
 #include "render/Renderer.h"
 
@@ -8,10 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <functional>
 #include <numbers>
 #include <stdexcept>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +27,8 @@
 #include "platform/Resources.h"
 #include "platform/RichText.h"
 #include "platform/Scene.h"
+#include "render/DirtyRegion.h"
+#include "render/LineBreaker.h"
 
 namespace pomora {
 
@@ -30,6 +39,9 @@ constexpr float kDesignH = Engine::kDesignSize.y;
 
 // The letterbox around the design area.
 constexpr SDL_Color kBackground{0x2b, 0x1d, 0x12, 0xff};
+
+// Laid-out texts kept at most, in bytes of picture; the least recently drawn go first.
+constexpr size_t kTextBudgetBytes = 4u << 20;
 
 SDL_FPoint ToSdl(Vec2 p) {
     return {p.x, kDesignH - p.y};
@@ -42,6 +54,17 @@ SDL_Color Rgba(const Color& c, float alpha) {
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha)};
 }
 
+struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// A picture as the drawing code sees it; the caches own the texture.
 struct Texture {
     SDL_Texture* texture = nullptr;
     int w = 0;
@@ -77,6 +100,25 @@ std::vector<Glyph> Decode(const std::vector<TextRun>& runs) {
     return glyphs;
 }
 
+// A laid-out text is the same picture for the same look, width and output scale.
+struct TextKey {
+    TextLook look;
+    int maxWidth = 0;
+    int scale = 0;  // output pixels per design pixel, in hundredths
+
+    friend bool operator==(const TextKey&, const TextKey&) = default;
+};
+
+// Equal keys hash alike; the words and the size spread the keys well enough.
+struct TextKeyHash {
+    size_t operator()(const TextKey& k) const {
+        size_t h = std::hash<std::string>()(k.look.text);
+        for (int v : {k.look.fontSize, k.maxWidth, k.scale})
+            h = h * 31 + std::hash<int>()(v);
+        return h;
+    }
+};
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -98,42 +140,68 @@ struct Renderer::Impl {
     }
 
     ~Impl() {
-        for (auto& [k, t] : textures) {
-            if (t.texture) SDL_DestroyTexture(t.texture);
+        // The textures go before the renderer that made them, the fonts before TTF_Quit.
+        canvas.reset();
+        pictures.clear();
+        texts.clear();
+        for (Face* face : {&regularFace, &boldFace, &emojiFace}) {
+            if (face->font != nullptr) TTF_CloseFont(face->font);
         }
-        for (auto& [k, t] : grayTextures) {
-            if (t.texture) SDL_DestroyTexture(t.texture);
-        }
-        for (auto& [k, t] : texts)
-            SDL_DestroyTexture(t.texture.texture);
-        for (auto& [k, f] : ttf)
-            TTF_CloseFont(f);
         TTF_Quit();
     }
 
     // ----- pictures and their caches
 
+    struct CachedPicture {
+        TexturePtr texture;
+        int w = 0;
+        int h = 0;
+        uint64_t lastUsed = 0;
+    };
+
+    static std::string PictureKey(const Picture& picture, bool gray) {
+        return gray ? picture.path + "\x1fgray" : picture.path;
+    }
+
+    void KeepPicture(const Picture& picture, bool gray) {
+        auto it = pictures.find(PictureKey(picture, gray));
+        if (it != pictures.end()) it->second.lastUsed = serial;
+    }
+
+    // Pictures the current display list does not show go at once (the loading screen's
+    // background before the home screen's loads); a picture that comes back is loaded again.
+    void ReleaseUnusedPictures() {
+        std::erase_if(pictures,
+                      [this](const auto& entry) { return entry.second.lastUsed < serial; });
+    }
+
+    // Loaded when first drawn, kept while on the screen; TrimCaches lets go of the rest.
     Texture LoadTexture(const Picture& picture, bool gray) {
-        auto& cache = gray ? grayTextures : textures;
-        if (auto it = cache.find(picture.path); it != cache.end()) return it->second;
-        Texture t;
-        if (SDL_Surface* loaded = IMG_Load(picture.file.string().c_str())) {
-            SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(loaded);
-            if (s != nullptr) {
-                if (gray) MakeGray(*s);
-                t.texture = SDL_CreateTextureFromSurface(sdl, s);
-                t.w = s->w;
-                t.h = s->h;
-                SDL_FreeSurface(s);
-                if (t.texture) {
-                    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-                    SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+        std::string key = PictureKey(picture, gray);
+        auto it = pictures.find(key);
+        if (it == pictures.end()) {
+            CachedPicture loaded;
+            if (SurfacePtr file{IMG_Load(picture.file.string().c_str())}) {
+                // The drawing code reads RGBA; most PNGs decode to it already.
+                SurfacePtr s = file->format->format == SDL_PIXELFORMAT_RGBA32
+                                   ? std::move(file)
+                                   : SurfacePtr{SDL_ConvertSurfaceFormat(
+                                         file.get(), SDL_PIXELFORMAT_RGBA32, 0)};
+                if (s) {
+                    if (gray) MakeGray(*s);
+                    loaded.texture.reset(SDL_CreateTextureFromSurface(sdl, s.get()));
+                    loaded.w = s->w;
+                    loaded.h = s->h;
+                    if (loaded.texture) {
+                        SDL_SetTextureBlendMode(loaded.texture.get(), SDL_BLENDMODE_BLEND);
+                        SDL_SetTextureScaleMode(loaded.texture.get(), SDL_ScaleModeLinear);
+                    }
                 }
             }
+            it = pictures.emplace(std::move(key), std::move(loaded)).first;
         }
-        cache.emplace(picture.path, t);
-        return t;
+        it->second.lastUsed = serial;
+        return {it->second.texture.get(), it->second.w, it->second.h};
     }
 
     // The locked look: the picture's own light and dark, without its colour.
@@ -150,6 +218,37 @@ struct Renderer::Impl {
             }
         }
         SDL_UnlockSurface(&s);
+    }
+
+    // ----- clipping, in output pixels of the current target
+
+    // SDL takes clip rectangles in scaled units and rounds them itself; set at scale 1 they
+    // are exact pixels, so a part drawn again is clipped exactly where the whole was.
+    void SetClip(const PixelRect& r) {
+        if (r == clip) return;
+        clip = r;
+        SDL_Rect rect{r.x, r.y, r.w, r.h};
+        SDL_RenderSetScale(sdl, 1, 1);
+        SDL_RenderSetClipRect(sdl, &rect);
+        SDL_RenderSetScale(sdl, scale, scale);
+    }
+
+    // The output pixels a design rectangle (y up) touches, one more on each side.
+    PixelRect Pixels(const Rect& b) const {
+        int x0 = static_cast<int>(std::floor(b.x * scale)) - 1;
+        int y0 = static_cast<int>(std::floor((kDesignH - b.y - b.h) * scale)) - 1;
+        int x1 = static_cast<int>(std::ceil((b.x + b.w) * scale)) + 1;
+        int y1 = static_cast<int>(std::ceil((kDesignH - b.y) * scale)) + 1;
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+
+    // The output pixels whose centres a clipping rectangle holds.
+    PixelRect ClipPixels(const Rect& b) const {
+        int x0 = static_cast<int>(std::floor(b.x * scale));
+        int y0 = static_cast<int>(std::floor((kDesignH - b.y - b.h) * scale));
+        int x1 = static_cast<int>(std::ceil((b.x + b.w) * scale));
+        int y1 = static_cast<int>(std::ceil((kDesignH - b.y) * scale));
+        return {x0, y0, x1 - x0, y1 - y0};
     }
 
     // ----- quads, nine-slices and fills
@@ -170,7 +269,7 @@ struct Renderer::Impl {
         int n = 1;
         int m = 1;
         if (software) {
-            float limit = 200.0f / outputScale;
+            float limit = 200.0f / textScale;
             float w = std::max(std::hypot(p[3].x - p[0].x, p[3].y - p[0].y),
                                std::hypot(p[2].x - p[1].x, p[2].y - p[1].y));
             float h = std::max(std::hypot(p[1].x - p[0].x, p[1].y - p[0].y),
@@ -309,8 +408,8 @@ struct Renderer::Impl {
         Texture t = LoadTexture(*picture, material && material->shader == "gray");
         if (t.texture == nullptr) return;
         if (image.PreserveAspect() && t.w > 0 && t.h > 0) {
-            float scale = std::min(r.w / static_cast<float>(t.w), r.h / static_cast<float>(t.h));
-            float w = static_cast<float>(t.w) * scale, h = static_cast<float>(t.h) * scale;
+            float k = std::min(r.w / static_cast<float>(t.w), r.h / static_cast<float>(t.h));
+            float w = static_cast<float>(t.w) * k, h = static_cast<float>(t.h) * k;
             r = {r.x + (r.w - w) * 0.5f, r.y + (r.h - h) * 0.5f, w, h};
         }
         float fill = image.FillAmount();
@@ -379,15 +478,10 @@ struct Renderer::Impl {
         // layer's rectangle.
         float radius = m.GetFloat("_Slider");
         float reach = std::max(radius, 0.0f) + 2 * std::hypot(r.w, r.h);
-        Rect b = xf.MapBounds(r);
-        SDL_Rect clip{static_cast<int>(b.x), static_cast<int>(kDesignH - b.y - b.h),
-                      static_cast<int>(b.w), static_cast<int>(b.h)};
-        SDL_Rect old;
-        bool hadClip = SDL_RenderIsClipEnabled(sdl) == SDL_TRUE;
-        SDL_RenderGetClipRect(sdl, &old);
-        SDL_Rect use = clip;
-        if (hadClip) SDL_IntersectRect(&old, &clip, &use);
-        SDL_RenderSetClipRect(sdl, &use);
+        PixelRect old = clip;
+        PixelRect use = Intersect(old, ClipPixels(xf.MapBounds(r)));
+        if (use.Empty()) return;
+        SetClip(use);
         constexpr int kSteps = 72;
         for (int i = 0; i < kSteps; ++i) {
             float a0 = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kSteps;
@@ -395,126 +489,111 @@ struct Renderer::Impl {
             Vec2 d0{std::cos(a0), std::sin(a0)}, d1{std::cos(a1), std::sin(a1)};
             band(local + d0 * reach, local + d1 * reach, local + d1 * radius, local + d0 * radius);
         }
-        SDL_RenderSetClipRect(sdl, hadClip ? &old : nullptr);
+        SetClip(old);
+    }
+
+    // ----- fonts
+
+    // One open font per face, set to each size as it is used: every size of the CJK face as
+    // its own font would hold the face's tables again, some megabytes each.
+    struct Face {
+        TTF_Font* font = nullptr;
+        bool tried = false;
+        int size = 0;
+        int style = TTF_STYLE_NORMAL;
+    };
+
+    // The font at `pixelSize`, until the next call.
+    TTF_Font* Font(int pixelSize, bool bold, bool emoji) {
+        if (emoji) {
+            // The colour emoji font has one bitmap size; it is scaled when composed.
+            if (!emojiFace.tried && fonts.emoji)
+                emojiFace.font = TTF_OpenFont(fonts.emoji->string().c_str(), 109);
+            emojiFace.tried = true;
+            return emojiFace.font;
+        }
+        bool ownBold = bold && boldPath;
+        Face& face = ownBold ? boldFace : regularFace;
+        if (!face.tried) {
+            face.tried = true;
+            const std::filesystem::path& path = ownBold ? *boldPath : fonts.cjk;
+            face.font = TTF_OpenFontIndex(path.string().c_str(), pixelSize, fonts.cjkIndex);
+            face.size = pixelSize;
+        }
+        if (face.font == nullptr) return nullptr;
+        if (face.size != pixelSize && TTF_SetFontSize(face.font, pixelSize) == 0)
+            face.size = pixelSize;
+        int style = bold && !ownBold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL;
+        if (face.style != style) {
+            TTF_SetFontStyle(face.font, style);
+            face.style = style;
+        }
+        return face.font;
     }
 
     // ----- text layout and its cache
 
-    TTF_Font* Font(int pixelSize, bool bold, bool emoji) {
-        auto key = std::make_tuple(pixelSize, bold, emoji);
-        if (auto it = ttf.find(key); it != ttf.end()) return it->second;
-        TTF_Font* font = nullptr;
-        if (emoji) {
-            // The colour emoji font has one bitmap size; it is scaled when composed.
-            if (fonts.emoji) font = TTF_OpenFont(fonts.emoji->string().c_str(), 109);
-        } else if (bold && boldPath) {
-            font = TTF_OpenFontIndex(boldPath->string().c_str(), pixelSize, fonts.cjkIndex);
-        } else {
-            font = TTF_OpenFontIndex(fonts.cjk.string().c_str(), pixelSize, fonts.cjkIndex);
-            if (font && bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-        }
-        ttf.emplace(key, font);
-        return font;
-    }
-
     struct TextImage {
-        Texture texture;
+        TexturePtr texture;
+        int w = 0;  // in output pixels
+        int h = 0;
         float width = 0;  // in design pixels
         float height = 0;
         uint64_t lastUsed = 0;
+        size_t Bytes() const { return static_cast<size_t>(w) * static_cast<size_t>(h) * 4; }
     };
 
-    // The text laid out into one picture at `scale` output pixels per design pixel.
-    TextImage* LayoutText(const Text& text, float maxWidth, float scale) {
-        std::string key = text.GetText();
-        key += '\x1f' + std::to_string(text.FontSize()) + '\x1f' + text.GetColor().ToHex() +
-               '\x1f' + (text.Outline() ? text.Outline()->ToHex() : "") + '\x1f' +
-               std::to_string(static_cast<int>(maxWidth)) + '\x1f' +
-               std::to_string(static_cast<int>(scale * 100)) + '\x1f' + (text.Bold() ? "b" : "") +
-               (text.Rich() ? "r" : "") + (text.Wrap() ? "w" : "") +
-               std::to_string(static_cast<int>(text.Horizontal())) + '\x1f' +
-               std::to_string(text.LineSpacing());
+    // The text laid out into one picture at `textScale` output pixels per design pixel.
+    TextImage* LayoutText(const Text& text, float maxWidth) {
+        TextKey key{text.Look(), static_cast<int>(maxWidth), static_cast<int>(textScale * 100)};
         if (auto it = texts.find(key); it != texts.end()) {
-            it->second.lastUsed = frame;
+            it->second.lastUsed = serial;
             return &it->second;
         }
+        const float zoom = textScale;
         std::vector<TextRun> runs =
             text.Rich()
                 ? ParseRichText(text.GetText(), text.GetColor(), text.FontSize(), text.Bold())
                 : std::vector<TextRun>{
                       {text.GetText(), text.GetColor(), text.FontSize(), text.Bold()}};
         std::vector<Glyph> glyphs = Decode(runs);
-        int outline = text.Outline() ? std::max(1, static_cast<int>(std::lround(2 * scale))) : 0;
-
-        // Measure every glyph in output pixels.
-        struct Placed {
-            size_t glyph;
-            float width;
-            bool emoji;
+        int outline = text.Outline() ? std::max(1, static_cast<int>(std::lround(2 * zoom))) : 0;
+        auto pixels = [&](const TextRun& run) {
+            return std::max(1, static_cast<int>(std::lround(static_cast<float>(run.size) * zoom)));
         };
-        auto fontFor = [&](const Glyph& g, bool& emoji) {
+
+        // Measure every glyph in output pixels; a glyph the CJK face lacks may be an emoji.
+        std::u32string codes;
+        std::vector<bool> emoji(glyphs.size(), false);
+        std::vector<float> widthOf(glyphs.size(), 0);
+        for (const Glyph& g : glyphs)
+            codes.push_back(g.code);
+        auto measure = [&](size_t i) {
+            const Glyph& g = glyphs[i];
             const TextRun& run = runs[g.run];
-            int px =
-                std::max(1, static_cast<int>(std::lround(static_cast<float>(run.size) * scale)));
+            int px = pixels(run);
             TTF_Font* f = Font(px, run.bold, false);
-            emoji = false;
             if (f != nullptr && g.code > 0xffff &&
                 TTF_GlyphIsProvided32(f, static_cast<Uint32>(g.code)) == 0 && fonts.emoji) {
-                emoji = true;
-                return Font(px, false, true);
+                emoji[i] = true;
+                f = Font(px, false, true);
             }
-            return f;
-        };
-        std::vector<std::vector<Placed>> lines(1);
-        std::vector<float> widths(1, 0);
-        float limit = text.Wrap() ? maxWidth * scale : 1e9f;
-        size_t lastSpace = std::string::npos;  // index in the current line
-        for (size_t i = 0; i < glyphs.size(); ++i) {
-            const Glyph& g = glyphs[i];
-            if (g.code == '\n') {
-                lines.emplace_back();
-                widths.push_back(0);
-                lastSpace = std::string::npos;
-                continue;
-            }
-            bool emoji = false;
-            TTF_Font* f = fontFor(g, emoji);
             int w = 0, h = 0;
             if (f != nullptr) TTF_SizeUTF8(f, g.utf8.c_str(), &w, &h);
             float width = static_cast<float>(w);
-            if (emoji && h > 0)
-                width =
-                    width * static_cast<float>(runs[g.run].size) * scale / static_cast<float>(h);
-            if (widths.back() + width > limit && !lines.back().empty()) {
-                // Latin words wrap at their spaces; Chinese wraps between any two characters.
-                std::vector<Placed> carry;
-                if (lastSpace != std::string::npos && g.code != ' ') {
-                    carry.assign(lines.back().begin() + static_cast<std::ptrdiff_t>(lastSpace) + 1,
-                                 lines.back().end());
-                    lines.back().resize(lastSpace);
-                }
-                float carried = 0;
-                for (auto& p : carry)
-                    carried += p.width;
-                widths.back() = 0;
-                for (auto& p : lines.back())
-                    widths.back() += p.width;
-                lines.emplace_back(std::move(carry));
-                widths.push_back(carried);
-                lastSpace = std::string::npos;
-                if (g.code == ' ') continue;
-            }
-            if (g.code == ' ') lastSpace = lines.back().size();
-            lines.back().push_back({i, width, emoji});
-            widths.back() += width;
-        }
+            if (emoji[i] && h > 0)
+                width = width * static_cast<float>(run.size) * zoom / static_cast<float>(h);
+            widthOf[i] = width;
+            return width;
+        };
+        std::vector<BrokenLine> lines =
+            BreakLines(codes, text.Wrap() ? maxWidth * zoom : 1e9f, measure);
 
         // Each line is as tall as its tallest font; its glyphs share one baseline.
-        auto metrics = [&](const Placed& placed, float& ascent, float& descent) {
-            const TextRun& run = runs[glyphs[placed.glyph].run];
-            int px =
-                std::max(1, static_cast<int>(std::lround(static_cast<float>(run.size) * scale)));
-            if (placed.emoji) {
+        auto metrics = [&](size_t glyph, float& ascent, float& descent) {
+            const TextRun& run = runs[glyphs[glyph].run];
+            int px = pixels(run);
+            if (emoji[glyph]) {
                 ascent = static_cast<float>(px) * 0.95f;
                 descent = static_cast<float>(px) * 0.2f;
                 return;
@@ -527,17 +606,17 @@ struct Renderer::Impl {
         float total = 0, widest = 0;
         for (size_t l = 0; l < lines.size(); ++l) {
             float up = 0, down = 0;
-            if (lines[l].empty()) {
+            if (lines[l].characters.empty()) {
                 // An empty line is as tall as the text's own size.
                 TTF_Font* f = Font(std::max(1, static_cast<int>(std::lround(
-                                                   static_cast<float>(text.FontSize()) * scale))),
+                                                   static_cast<float>(text.FontSize()) * zoom))),
                                    text.Bold(), false);
                 up = f ? static_cast<float>(TTF_FontAscent(f)) : 0;
                 down = f ? static_cast<float>(-TTF_FontDescent(f)) : 0;
             }
-            for (auto& placed : lines[l]) {
+            for (size_t glyph : lines[l].characters) {
                 float a = 0, d = 0;
-                metrics(placed, a, d);
+                metrics(glyph, a, d);
                 up = std::max(up, a);
                 down = std::max(down, d);
             }
@@ -545,58 +624,59 @@ struct Renderer::Impl {
             float lh = (up + down) * (l + 1 < lines.size() ? text.LineSpacing() : 1.0f);
             heights.push_back(lh);
             total += lh;
-            widest = std::max(widest, widths[l]);
+            widest = std::max(widest, lines[l].width);
         }
         int surfaceW = std::max(1, static_cast<int>(std::ceil(widest)) + 2 * outline);
         int surfaceH = std::max(1, static_cast<int>(std::ceil(total)) + 2 * outline);
-        SDL_Surface* canvas =
-            SDL_CreateRGBSurfaceWithFormat(0, surfaceW, surfaceH, 32, SDL_PIXELFORMAT_RGBA32);
-        if (canvas == nullptr) return nullptr;
-        SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 0, 0, 0, 0));
-        SDL_SetSurfaceBlendMode(canvas, SDL_BLENDMODE_BLEND);
+        SurfacePtr canvasSurface{
+            SDL_CreateRGBSurfaceWithFormat(0, surfaceW, surfaceH, 32, SDL_PIXELFORMAT_RGBA32)};
+        if (!canvasSurface) return nullptr;
+        SDL_Surface* target = canvasSurface.get();
+        SDL_FillRect(target, nullptr, SDL_MapRGBA(target->format, 0, 0, 0, 0));
+        SDL_SetSurfaceBlendMode(target, SDL_BLENDMODE_BLEND);
 
         // Puts a rendered span with its top left at (x, top), scaled to `height` when given.
-        auto blit = [&](SDL_Surface* glyph, float x, float top, float height) {
-            if (glyph == nullptr) return;
-            SDL_SetSurfaceBlendMode(glyph, SDL_BLENDMODE_BLEND);
+        auto blit = [&](SDL_Surface* rendered, float x, float top, float height) {
+            SurfacePtr glyph{rendered};
+            if (!glyph) return;
+            SDL_SetSurfaceBlendMode(glyph.get(), SDL_BLENDMODE_BLEND);
             float k = height > 0 ? height / static_cast<float>(glyph->h) : 1.0f;
             SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(top)),
                          static_cast<int>(std::lround(static_cast<float>(glyph->w) * k)),
                          static_cast<int>(std::lround(static_cast<float>(glyph->h) * k))};
             if (height > 0) {
-                SDL_BlitScaled(glyph, nullptr, canvas, &dst);
+                SDL_BlitScaled(glyph.get(), nullptr, target, &dst);
             } else {
-                SDL_BlitSurface(glyph, nullptr, canvas, &dst);
+                SDL_BlitSurface(glyph.get(), nullptr, target, &dst);
             }
-            SDL_FreeSurface(glyph);
         };
 
         float y = static_cast<float>(outline);
         for (size_t l = 0; l < lines.size(); ++l) {
+            const std::vector<size_t>& line = lines[l].characters;
             float x = static_cast<float>(outline);
-            if (text.Horizontal() == HAlign::Center) x += (widest - widths[l]) * 0.5f;
-            if (text.Horizontal() == HAlign::Right) x += widest - widths[l];
+            if (text.Horizontal() == HAlign::Center) x += (widest - lines[l].width) * 0.5f;
+            if (text.Horizontal() == HAlign::Right) x += widest - lines[l].width;
             float baseline = y + ascents[l];
             // Draw the line in spans of one run and one font.
             size_t i = 0;
-            while (i < lines[l].size()) {
+            while (i < line.size()) {
                 size_t j = i;
                 std::string span;
                 float spanWidth = 0;
-                const Glyph& first = glyphs[lines[l][i].glyph];
-                while (j < lines[l].size() && glyphs[lines[l][j].glyph].run == first.run &&
-                       lines[l][j].emoji == lines[l][i].emoji) {
-                    span += glyphs[lines[l][j].glyph].utf8;
-                    spanWidth += lines[l][j].width;
+                const Glyph& first = glyphs[line[i]];
+                bool isEmoji = emoji[line[i]];
+                while (j < line.size() && glyphs[line[j]].run == first.run &&
+                       emoji[line[j]] == isEmoji) {
+                    span += glyphs[line[j]].utf8;
+                    spanWidth += widthOf[line[j]];
                     ++j;
                 }
                 const TextRun& run = runs[first.run];
-                bool emoji = lines[l][i].emoji;
-                int px = std::max(
-                    1, static_cast<int>(std::lround(static_cast<float>(run.size) * scale)));
-                TTF_Font* f = emoji ? Font(px, false, true) : Font(px, run.bold, false);
+                int px = pixels(run);
+                TTF_Font* f = isEmoji ? Font(px, false, true) : Font(px, run.bold, false);
                 if (f != nullptr && !span.empty()) {
-                    if (emoji) {
+                    if (isEmoji) {
                         float height = static_cast<float>(px) * 1.15f;
                         blit(TTF_RenderUTF8_Blended(f, span.c_str(), SDL_Color{255, 255, 255, 255}),
                              x, baseline - static_cast<float>(px) * 0.95f, height);
@@ -620,25 +700,56 @@ struct Renderer::Impl {
         }
 
         TextImage image;
-        image.texture.texture = SDL_CreateTextureFromSurface(sdl, canvas);
-        image.texture.w = surfaceW;
-        image.texture.h = surfaceH;
-        SDL_FreeSurface(canvas);
-        if (image.texture.texture == nullptr) return nullptr;
-        SDL_SetTextureBlendMode(image.texture.texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(image.texture.texture, SDL_ScaleModeLinear);
-        image.width = static_cast<float>(surfaceW) / scale;
-        image.height = static_cast<float>(surfaceH) / scale;
-        image.lastUsed = frame;
-        return &texts.emplace(key, image).first->second;
+        image.texture.reset(SDL_CreateTextureFromSurface(sdl, target));
+        if (!image.texture) return nullptr;
+        image.w = surfaceW;
+        image.h = surfaceH;
+        SDL_SetTextureBlendMode(image.texture.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(image.texture.get(), SDL_ScaleModeLinear);
+        image.width = static_cast<float>(surfaceW) / zoom;
+        image.height = static_cast<float>(surfaceH) / zoom;
+        image.lastUsed = serial;
+        textBytes += image.Bytes();
+        KeepTextsInBudget();
+        return &texts.emplace(std::move(key), std::move(image)).first->second;
     }
 
-    void DrawText(const Node& node, const Text& text, const Affine2D& xf, float alpha) {
-        if (text.GetText().empty() || alpha <= 0) return;
-        Rect r = node.LocalRect();
-        TextImage* image = LayoutText(text, r.w, outputScale);
-        if (image == nullptr) return;
-        float w = image->width, h = image->height;
+    // Drops the least recently drawn texts until the cache fits its budget; what the current
+    // frame uses stays.
+    void KeepTextsInBudget() {
+        while (textBytes > kTextBudgetBytes) {
+            auto oldest = texts.end();
+            for (auto it = texts.begin(); it != texts.end(); ++it) {
+                if (it->second.lastUsed < serial &&
+                    (oldest == texts.end() || it->second.lastUsed < oldest->second.lastUsed))
+                    oldest = it;
+            }
+            if (oldest == texts.end()) return;
+            textBytes -= oldest->second.Bytes();
+            texts.erase(oldest);
+        }
+    }
+
+    // ----- the display list
+
+    // What one node draws this frame.
+    struct Item {
+        const Node* node = nullptr;
+        const Image* image = nullptr;
+        TextImage* text = nullptr;
+        Rect textRect;  // where the text's picture goes, in the node's coordinates
+        Affine2D xf;
+        float alpha = 1;
+        std::string posePicture;
+        PixelRect clip;         // the clip of the scroll views around it
+        PixelRect bounds;       // the pixels it may touch, inside the clip
+        uint64_t revision = 0;  // the latest change of the node or a parent
+        uint64_t material = 0;
+    };
+
+    // Where a text's picture goes inside its node's rectangle.
+    static Rect PlaceText(const Text& text, const TextImage& image, Rect r) {
+        float w = image.width, h = image.height;
         // A line that does not fit and may not wrap shrinks to the width it has.
         if (!text.Wrap() && w > r.w && r.w > 0) {
             float k = r.w / w;
@@ -651,12 +762,11 @@ struct Renderer::Impl {
         float y = r.y + (r.h - h) * 0.5f;
         if (text.Vertical() == VAlign::Top) y = r.y + r.h - h;
         if (text.Vertical() == VAlign::Bottom) y = r.y;
-        Quad(image->texture, xf, {x, y, w, h}, 0, 0, 1, 1, Rgba(Color::White(), alpha));
+        return {x, y, w, h};
     }
 
-    // ----- the walk over the scene
-
-    void DrawNode(const Node& node, const Affine2D& parent, float parentAlpha) {
+    void Collect(const Node& node, const Affine2D& parent, float parentAlpha,
+                 uint64_t parentRevision, const PixelRect& parentClip) {
         if (!node.ActiveSelf() || node.Destroyed()) return;
         AnimationKey pose;
         if (const Animator* a = node.GetAnimator()) pose = a->Sample();
@@ -667,66 +777,336 @@ struct Renderer::Impl {
                       Affine2D::Scale(s.x * pose.scale, s.y * pose.scale);
         float alpha = parentAlpha * pose.alpha;
         if (alpha <= 0.001f) return;
-
-        SDL_Rect oldClip;
-        bool hadClip = false;
+        uint64_t revision = std::max(parentRevision, node.Revision());
+        Rect r = node.LocalRect();
+        PixelRect inner = parentClip;
         if (node.Clips()) {
-            hadClip = SDL_RenderIsClipEnabled(sdl) == SDL_TRUE;
-            SDL_RenderGetClipRect(sdl, &oldClip);
-            Rect b = xf.MapBounds(node.LocalRect());
-            SDL_Rect clip{static_cast<int>(std::floor(b.x)),
-                          static_cast<int>(std::floor(kDesignH - b.y - b.h)),
-                          static_cast<int>(std::ceil(b.w)), static_cast<int>(std::ceil(b.h))};
-            SDL_Rect use = clip;
-            if (hadClip && !SDL_IntersectRect(&oldClip, &clip, &use)) use = {0, 0, 0, 0};
-            SDL_RenderSetClipRect(sdl, &use);
+            inner = Intersect(parentClip, ClipPixels(xf.MapBounds(r)));
+            if (inner.Empty()) return;  // nothing below can show
         }
-        if (const Image* image = node.GetImage()) DrawImage(node, *image, xf, alpha, pose.picture);
-        if (const Text* text = node.GetText()) DrawText(node, *text, xf, alpha);
+
+        Item item;
+        item.node = &node;
+        item.xf = xf;
+        item.alpha = alpha;
+        item.revision = revision;
+        item.clip = inner;
+        PixelRect touched;
+        if (const Image* image = node.GetImage()) {
+            item.image = image;
+            item.posePicture = std::move(pose.picture);
+            const auto& m = image->GetMaterial();
+            if (m) item.material = m->revision;
+            touched = Pixels(xf.MapBounds(r));
+            // On the screen, its picture is in use even in frames that do not paint it.
+            const Picture* picture = image->GetPicture();
+            if (!item.posePicture.empty()) picture = resources.LoadPicture(item.posePicture);
+            if (picture != nullptr) KeepPicture(*picture, m && m->shader == "gray");
+        }
+        const Text* text = node.GetText();
+        if (text != nullptr && !text->GetText().empty()) {
+            // A laid-out text keeps to its rectangle's width, give or take a character, but
+            // may run past its height; only texts that can reach the screen are laid out.
+            Rect b = xf.MapBounds(r);
+            float slack = b.w + 256;
+            Rect reach{b.x - slack, b.y - kDesignH, b.w + 2 * slack, b.h + 2 * kDesignH};
+            if (!Intersect(Pixels(reach), inner).Empty()) {
+                if (TextImage* laid = LayoutText(*text, r.w)) {
+                    item.text = laid;
+                    item.textRect = PlaceText(*text, *laid, r);
+                    touched = Bound(touched, Pixels(xf.MapBounds(item.textRect)));
+                }
+            }
+        }
+        item.bounds = Intersect(touched, inner);
+        if (!item.bounds.Empty()) items.push_back(std::move(item));
         for (const auto& child : node.Children())
-            DrawNode(*child, xf, alpha);
-        if (node.Clips()) SDL_RenderSetClipRect(sdl, hadClip ? &oldClip : nullptr);
+            Collect(*child, xf, alpha, revision, inner);
     }
 
-    void Draw(const Scene& scene) {
-        ++frame;
+    void DrawItem(const Item& item) {
+        if (item.image != nullptr)
+            DrawImage(*item.node, *item.image, item.xf, item.alpha, item.posePicture);
+        if (item.text != nullptr) {
+            Texture t{item.text->texture.get(), item.text->w, item.text->h};
+            Quad(t, item.xf, item.textRect, 0, 0, 1, 1, Rgba(Color::White(), item.alpha));
+        }
+    }
+
+    // The current target's viewport in output pixels (SDL gives it in scaled units, rounded).
+    PixelRect Viewport() const {
         float sx = 1, sy = 1;
         SDL_RenderGetScale(sdl, &sx, &sy);
-        outputScale = std::clamp(std::min(sx, sy), 0.25f, 4.0f);
+        SDL_RenderSetScale(sdl, 1, 1);
+        SDL_Rect v;
+        SDL_RenderGetViewport(sdl, &v);
+        SDL_RenderSetScale(sdl, sx, sy);
+        return {v.x, v.y, v.w, v.h};
+    }
+
+    // Reads the current target's scale and starts a display list of the scene.
+    void BeginFrame(const Scene& scene) {
+        ++serial;
+        float sx = 1, sy = 1;
+        SDL_RenderGetScale(sdl, &sx, &sy);
+        scale = std::min(sx, sy);
+        textScale = std::clamp(scale, 0.25f, 4.0f);
+        PixelRect target = Viewport();
+        area = {0, 0, target.w, target.h};
+        clip = {-1, -1, -1, -1};  // unknown: the next SetClip sets it
+        items.clear();
+        Collect(scene.Root(), Affine2D{}, 1.0f, 0, area);
+    }
+
+    // ----- drawing in full
+
+    void Draw(const Scene& scene) {
+        BeginFrame(scene);
         SDL_SetRenderDrawColor(sdl, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
         SDL_RenderClear(sdl);
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-        DrawNode(scene.Root(), Affine2D{}, 1.0f);
+        for (const Item& item : items) {
+            SetClip(item.clip);
+            DrawItem(item);
+        }
+        SDL_RenderSetClipRect(sdl, nullptr);
+        stats.paintedPixels = area.Area();
+        stats.passes = 1;
     }
 
+    // ----- drawing what changed
+
+    struct Record {
+        PixelRect bounds;
+        uint64_t revision = 0;
+        uint64_t material = 0;
+        friend bool operator==(const Record&, const Record&) = default;
+    };
+
+    // Where the window's picture is kept between frames. Window: the window's own back
+    // buffer keeps it (SDL's software renderer, and GL drivers that copy on present, as
+    // Mesa's software GL under X does), so a frame paints only what changed and presents.
+    // Canvas: the back buffer is undefined after a present (GPU drivers that flip), so the
+    // picture lives in a texture that each changed frame copies to the window whole.
+    enum class Keeper { Unknown, Window, Canvas };
+
+    // Learns which keeper the window has: three frames of slightly different background
+    // colours, presented; a back buffer that still holds the third kept it.
+    bool WindowKeepsPicture() {
+        SDL_SetRenderTarget(sdl, nullptr);
+        SDL_RenderSetClipRect(sdl, nullptr);
+        const Uint8 blues[] = {kBackground.b, static_cast<Uint8>(kBackground.b + 1),
+                               static_cast<Uint8>(kBackground.b + 2)};
+        for (Uint8 blue : blues) {
+            SDL_SetRenderDrawColor(sdl, kBackground.r, kBackground.g, blue, 0xff);
+            SDL_RenderClear(sdl);
+            SDL_RenderPresent(sdl);
+        }
+        float sx = 1, sy = 1;
+        SDL_RenderGetScale(sdl, &sx, &sy);
+        SDL_RenderSetScale(sdl, 1, 1);
+        bool kept = true;
+        for (SDL_Point at : {SDL_Point{0, 0}, SDL_Point{viewport.w - 1, viewport.h - 1},
+                             SDL_Point{viewport.w / 2, viewport.h / 2}}) {
+            SDL_Rect one{at.x, at.y, 1, 1};
+            Uint8 px[4] = {};
+            kept = kept && SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_RGBA32, px, 4) == 0 &&
+                   px[0] == kBackground.r && px[1] == kBackground.g && px[2] == blues[2];
+        }
+        SDL_RenderSetScale(sdl, sx, sy);
+        return kept;
+    }
+
+    // The canvas is the window's viewport, pixel for pixel (drawn at another size, the same
+    // shapes would round differently).
+    bool PrepareCanvas() {
+        if (canvas) return true;
+        canvas.reset(SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                       viewport.w, viewport.h));
+        if (!canvas) return false;
+        // Copied pixel for pixel onto opaque pixels of its own.
+        SDL_SetTextureBlendMode(canvas.get(), SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(canvas.get(), SDL_ScaleModeNearest);
+        return true;
+    }
+
+    // The rectangles whose pixels differ from the last frame's: an item that is new, gone,
+    // moved or changed, both where it was and where it is.
+    void FindChanges(DirtyRegion& dirty) {
+        std::unordered_map<uint64_t, Record> next;
+        next.reserve(items.size());
+        for (const Item& item : items) {
+            Record now{item.bounds, item.revision, item.material};
+            auto was = records.find(item.node->Id());
+            if (was == records.end()) {
+                dirty.Add(now.bounds);
+            } else {
+                if (!(was->second == now)) {
+                    dirty.Add(was->second.bounds);
+                    dirty.Add(now.bounds);
+                }
+                records.erase(was);
+            }
+            next.emplace(item.node->Id(), now);
+        }
+        for (const auto& [id, gone] : records)
+            dirty.Add(gone.bounds);
+        records = std::move(next);
+    }
+
+    // Clears each part and draws again, in order, every item that meets it.
+    void Paint(const DirtyRegion& dirty) {
+        SDL_RenderSetScale(sdl, scale, scale);
+        clip = {-1, -1, -1, -1};
+        for (const PixelRect& part : dirty.Rects()) {
+            SetClip(part);
+            SDL_RenderSetScale(sdl, 1, 1);
+            SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(sdl, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
+            SDL_Rect fill{part.x, part.y, part.w, part.h};
+            SDL_RenderFillRect(sdl, &fill);
+            SDL_RenderSetScale(sdl, scale, scale);
+            SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+            for (const Item& item : items) {
+                if (Intersect(item.bounds, part).Empty()) continue;
+                SetClip(Intersect(item.clip, part));
+                DrawItem(item);
+            }
+        }
+        SDL_RenderSetClipRect(sdl, nullptr);
+    }
+
+    // The window's own picture from the canvas: the letterbox, then the canvas pixel for
+    // pixel.
+    void Compose() {
+        SDL_SetRenderDrawColor(sdl, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
+        SDL_RenderClear(sdl);
+        SDL_FRect dst{0, 0, static_cast<float>(viewport.w) / scale,
+                      static_cast<float>(viewport.h) / scale};
+        SDL_RenderCopyF(sdl, canvas.get(), nullptr, &dst);
+    }
+
+    bool DrawChanges(const Scene& scene) {
+        stats.paintedPixels = 0;
+        stats.passes = 0;
+        if (PixelRect now = Viewport(); !(now == viewport)) {
+            // A new size: its buffers are new, so all is drawn and the keeper learnt again.
+            viewport = now;
+            keeper = Keeper::Unknown;
+            canvas.reset();
+            records.clear();
+            whole = true;
+        }
+        if (viewport.Empty()) return false;
+        if (keeper == Keeper::Unknown) {
+            bool kept = learnKeeper && WindowKeepsPicture();
+            keeper = kept || !PrepareCanvas() ? Keeper::Window : Keeper::Canvas;
+        }
+        uint64_t revision = scene.Revision();
+        bool show = exposed;
+        exposed = false;
+        if (revision == drawnRevision && !whole) {
+            if (show && keeper == Keeper::Canvas) Compose();
+            return show;
+        }
+        BeginFrame(scene);
+        ReleaseUnusedPictures();
+        drawnRevision = revision;
+        DirtyRegion dirty;
+        FindChanges(dirty);
+        // The software renderer cuts a scaled picture differently where a clip crosses it, so
+        // there a changed frame is painted whole to stay the same picture.
+        if (whole || (software && !dirty.Empty())) {
+            dirty.Clear();
+            dirty.Add(area);
+        }
+        dirty.Clip(area);
+        stats.paintedPixels = dirty.Area();
+        stats.passes = dirty.Rects().size();
+        if (dirty.Empty()) {
+            if (show && keeper == Keeper::Canvas) Compose();
+            return show;
+        }
+        if (keeper == Keeper::Canvas) {
+            SDL_SetRenderTarget(sdl, canvas.get());
+            Paint(dirty);
+            SDL_SetRenderTarget(sdl, nullptr);
+            Compose();
+        } else {
+            if (whole) {
+                // The letterbox too.
+                SDL_SetRenderDrawColor(sdl, kBackground.r, kBackground.g, kBackground.b,
+                                       kBackground.a);
+                SDL_RenderClear(sdl);
+            }
+            Paint(dirty);
+        }
+        whole = false;
+        return true;
+    }
+
+    // Lets go of the pictures and laid-out texts that no display list used since the last
+    // trim. The kept picture does not need them; what is painted again makes them again.
     void Trim() {
+        uint64_t keepFrom = std::min(trimMark, serial);
+        for (auto it = pictures.begin(); it != pictures.end();) {
+            if (it->second.lastUsed < keepFrom) {
+                it = pictures.erase(it);
+            } else {
+                ++it;
+            }
+        }
         for (auto it = texts.begin(); it != texts.end();) {
-            if (frame - it->second.lastUsed > 300) {
-                SDL_DestroyTexture(it->second.texture.texture);
+            if (it->second.lastUsed < keepFrom) {
+                textBytes -= it->second.Bytes();
                 it = texts.erase(it);
             } else {
                 ++it;
             }
         }
+        trimMark = serial;
     }
 
     SDL_Renderer* sdl;
     Resources& resources;
     Fonts fonts;
     std::optional<std::filesystem::path> boldPath;
-    std::unordered_map<std::string, Texture> textures;
-    std::unordered_map<std::string, Texture> grayTextures;
-    std::map<std::tuple<int, bool, bool>, TTF_Font*> ttf;
-    std::unordered_map<std::string, TextImage> texts;
-    uint64_t frame = 0;
-    float outputScale = 1;
+    Face regularFace;
+    Face boldFace;
+    Face emojiFace;
+    std::unordered_map<std::string, CachedPicture> pictures;
+    std::unordered_map<TextKey, TextImage, TextKeyHash> texts;
+    size_t textBytes = 0;
     bool software = false;
     std::vector<SDL_Vertex> mesh;
     std::vector<int> indices;
+
+    // This frame.
+    uint64_t serial = 0;  // counts display lists; what a list uses is stamped with it
+    float scale = 1;      // output pixels per design pixel
+    float textScale = 1;  // the scale texts are laid out at, within reason
+    PixelRect area;       // the design area in output pixels
+    PixelRect clip;
+    std::vector<Item> items;
+
+    // What the window shows.
+    PixelRect viewport;
+    bool learnKeeper = true;
+    Keeper keeper = Keeper::Unknown;
+    TexturePtr canvas;
+    std::unordered_map<uint64_t, Record> records;  // by node id
+    uint64_t drawnRevision = 0;
+    bool whole = true;  // nothing of the picture is there yet
+    bool exposed = false;
+    uint64_t trimMark = 0;
+    RendererStats stats;
 };
 
-Renderer::Renderer(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts)
-    : _impl(std::make_unique<Impl>(sdl, resources, fonts)) {}
+Renderer::Renderer(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts,
+                   PictureKeeping keeping)
+    : _impl(std::make_unique<Impl>(sdl, resources, fonts)) {
+    _impl->learnKeeper = keeping == PictureKeeping::Learn;
+}
 
 Renderer::~Renderer() = default;
 
@@ -734,34 +1114,50 @@ void Renderer::Draw(const Scene& scene) {
     _impl->Draw(scene);
 }
 
+bool Renderer::DrawChanges(const Scene& scene) {
+    return _impl->DrawChanges(scene);
+}
+
+void Renderer::Expose() {
+    _impl->exposed = true;
+}
+
 void Renderer::TrimCaches() {
     _impl->Trim();
+}
+
+RendererStats Renderer::Stats() const {
+    RendererStats s = _impl->stats;
+    s.pictures = _impl->pictures.size();
+    s.texts = _impl->texts.size();
+    s.textBytes = _impl->textBytes;
+    using Keeper = Impl::Keeper;
+    s.keeper = _impl->keeper == Keeper::Window   ? "window"
+               : _impl->keeper == Keeper::Canvas ? "canvas"
+                                                 : "";
+    return s;
 }
 
 // ----- the PNG of a scene
 
 std::optional<std::string> RenderToPng(const Scene& scene, Resources& resources, const Fonts& fonts,
                                        const std::filesystem::path& file) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
-        0, static_cast<int>(kDesignW), static_cast<int>(kDesignH), 32, SDL_PIXELFORMAT_RGBA32);
-    if (surface == nullptr) return std::string("cannot make a picture: ") + SDL_GetError();
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-    if (sdl == nullptr) {
-        SDL_FreeSurface(surface);
-        return std::string("cannot make a software renderer: ") + SDL_GetError();
-    }
+    SurfacePtr surface{SDL_CreateRGBSurfaceWithFormat(
+        0, static_cast<int>(kDesignW), static_cast<int>(kDesignH), 32, SDL_PIXELFORMAT_RGBA32)};
+    if (!surface) return std::string("cannot make a picture: ") + SDL_GetError();
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface.get());
+    if (sdl == nullptr) return std::string("cannot make a software renderer: ") + SDL_GetError();
     std::optional<std::string> error;
     try {
         Renderer renderer(sdl, resources, fonts);
         renderer.Draw(scene);
         SDL_RenderFlush(sdl);
-        if (IMG_SavePNG(surface, file.string().c_str()) != 0)
+        if (IMG_SavePNG(surface.get(), file.string().c_str()) != 0)
             error = std::string("cannot write ") + file.string() + ": " + IMG_GetError();
     } catch (const std::exception& e) {
         error = e.what();
     }
     SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
     return error;
 }
 

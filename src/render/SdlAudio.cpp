@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 
 #include <unordered_map>
 
@@ -10,11 +11,22 @@
 
 namespace pomora {
 
+namespace {
+
+// ALSA writes its own lines to the terminal when it finds no card; SDL loads the same library,
+// so this handler quiets those too. Why sound failed is reported once, by the device.
+void QuietAlsa(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
+               const char* /*fmt*/, ...) {}
+
+}  // namespace
+
 struct SdlAudio::Impl {
     Resources& resources;
     Log* log;
     bool open = false;
     int channels = 0;
+    // What each channel loops, so a device opened later (unmuting) starts the music again.
+    std::unordered_map<int, std::string> looping;
     // Decoded clips by resource path; nullptr marks a clip that cannot be played, so it is
     // looked for (and reported) only once.
     std::unordered_map<std::string, Mix_Chunk*> chunks;
@@ -52,28 +64,30 @@ struct SdlAudio::Impl {
     }
 
     bool Valid(int channel) const { return open && channel >= 0 && channel < channels; }
+
+    void Open() {
+        snd_lib_error_set_handler(QuietAlsa);
+        std::string why;
+        if (TryOpen(why)) {
+            open = true;
+        } else {
+            // No sound card is common on build machines; the dummy driver keeps the timing of
+            // channels (a clip still ends when it would have) without one.
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+            std::string dummyWhy;
+            open = TryOpen(dummyWhy);
+            Write("sound: no sound device (" + why + "): playing silent");
+        }
+        if (!open) return;
+        Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+        Mix_AllocateChannels(channels);
+    }
 };
 
 SdlAudio::SdlAudio(Resources& resources, Log* log, bool muted)
-    : _impl(std::make_unique<Impl>(Impl{resources, log, false, 0, {}})), _muted(muted) {
-    std::string why;
-    if (Impl::TryOpen(why)) {
-        _impl->open = true;
-    } else {
-        // No sound card is common on build machines; the dummy driver keeps the timing of
-        // channels (a clip still ends when it would have) without one.
-        _impl->Write("sound: " + why + "; trying the dummy driver");
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        if (Impl::TryOpen(why)) {
-            _impl->open = true;
-        } else {
-            _impl->Write("sound: off (" + why + ")");
-        }
-    }
-    if (_impl->open) {
-        Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-        Mix_AllocateChannels(0);
-    }
+    : _impl(std::make_unique<Impl>(Impl{resources, log, false, 0, {}, {}})), _muted(muted) {
+    // Muted from the start, the game touches no sound device at all until it is unmuted.
+    if (!muted) _impl->Open();
 }
 
 SdlAudio::~SdlAudio() {
@@ -97,6 +111,12 @@ int SdlAudio::OpenChannel() {
 }
 
 void SdlAudio::Play(int channel, const std::string& clipPath, bool loop) {
+    if (channel < 0 || channel >= _impl->channels) return;
+    if (loop) {
+        _impl->looping[channel] = clipPath;
+    } else {
+        _impl->looping.erase(channel);
+    }
     if (!_impl->Valid(channel)) return;
     Mix_Chunk* chunk = _impl->Chunk(clipPath);
     if (chunk == nullptr) {
@@ -108,11 +128,19 @@ void SdlAudio::Play(int channel, const std::string& clipPath, bool loop) {
 }
 
 void SdlAudio::Stop(int channel) {
+    _impl->looping.erase(channel);
     if (_impl->Valid(channel)) Mix_HaltChannel(channel);
 }
 
 void SdlAudio::SetMuted(bool muted) {
     _muted = muted;
+    if (!muted && !_impl->open) {
+        _impl->Open();
+        if (!_impl->open) return;
+        auto looping = _impl->looping;
+        for (const auto& [channel, clip] : looping)
+            Play(channel, clip, true);
+    }
     if (_impl->open && _impl->channels > 0) Mix_Volume(-1, muted ? 0 : MIX_MAX_VOLUME);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The desktop's sound: every channel the scene opens is one SDL_mixer channel, and clips are
-// the files the resources name. Without a sound card the device falls back to SDL's dummy
-// driver and, when even that fails, runs silent: the game never stops for want of sound.
+// the files the resources name. Without a sound card the device says so in one line and falls
+// back to SDL's dummy driver or, when even that fails, runs silent: the game never stops for
+// want of sound. A device muted from the start opens nothing until it is unmuted.
 
 #include <memory>
 #include <string>
@@ -16,7 +17,8 @@ class Resources;
 
 class SdlAudio final : public AudioDevice {
 public:
-    // Opens the sound device at once. `log` (may be null) hears why sound is unavailable.
+    // Opens the sound device at once unless muted. `log` (may be null) hears, in one line, why
+    // sound is unavailable.
     SdlAudio(Resources& resources, Log* log, bool muted = false);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
@@ -28,7 +30,9 @@ public:
     void Play(int channel, const std::string& clipPath, bool loop) override;
     void Stop(int channel) override;
 
-    // Muted channels go on playing at volume zero, so unmuting resumes the music mid-song.
+    // Once a device is open, muted channels go on playing at volume zero, so unmuting resumes
+    // the music mid-song. Unmuting a device that was muted from the start opens it and starts
+    // what the channels loop (the music) from the beginning.
     void SetMuted(bool muted);
     bool Muted() const { return _muted; }
 

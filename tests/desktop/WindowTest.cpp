@@ -3,9 +3,7 @@
 // Two drags: one along the board's top row, which lies near the middle of the screen, and one
 // along its bottom row, which a pointer with y the wrong way up would miss.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -90,34 +88,6 @@ bool PollFor(std::chrono::milliseconds timeout, Check check) {
     return check();
 }
 
-// Starts Xvfb on a free display; the display's number, or empty on failure.
-std::string StartXvfb(std::unique_ptr<test::ChildProcess>& xvfb, const test::TempDir& dir) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return {};
-    // Kept away from descriptor 3, which the child's copy of the write end becomes.
-    int writeEnd = fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
-    close(fds[1]);
-    xvfb = std::make_unique<test::ChildProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24",
-                                 "-nolisten", "tcp"},
-        Env{}, dir.Path(), writeEnd);
-    close(writeEnd);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    auto end = std::chrono::steady_clock::now() + 30s;
-    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
-        if (poll(&p, 1, 200) <= 0) continue;
-        char buffer[32];
-        ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        number.append(buffer, static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    if (number.find('\n') == std::string::npos) return {};
-    number.resize(number.find('\n'));
-    return number;
-}
-
 TEST(Window, ARealMouseDragMergesTwoEqualFruitsAndSigtermSavesAndExits) {
     if (!test::OnPath("Xvfb") || !test::OnPath("xdotool")) {
         GTEST_SKIP() << "needs Xvfb and xdotool on PATH (Debian: apt-get install xvfb xdotool)";
@@ -136,7 +106,7 @@ TEST(Window, ARealMouseDragMergesTwoEqualFruitsAndSigtermSavesAndExits) {
     ASSERT_NO_FATAL_FAILURE(FindCentres(drags));
 
     std::unique_ptr<test::ChildProcess> xvfb;
-    std::string display = StartXvfb(xvfb, dir);
+    std::string display = test::StartXvfb(xvfb, dir.Path(), "1024x768");
     ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << xvfb->Err();
     Env env = {{"DISPLAY", ":" + display},
                {"SDL_AUDIODRIVER", "dummy"},

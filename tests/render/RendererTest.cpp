@@ -73,7 +73,11 @@ namespace {
 // Small scenes built in code, drawn by the software renderer and read back pixel by pixel.
 class RendererPixels : public test::EngineFixture {
 protected:
-    ~RendererPixels() override { SDL_FreeSurface(_surface); }
+    ~RendererPixels() override {
+        _kept.reset();
+        if (_sdl != nullptr) SDL_DestroyRenderer(_sdl);
+        SDL_FreeSurface(_surface);
+    }
 
     Node& Box(Node& parent, Rect r) {
         Node& n = parent.AddChild(engine.GetScene().CreateNode("box"));
@@ -98,6 +102,19 @@ protected:
         }
         SDL_DestroyRenderer(sdl);
     }
+    // One renderer kept from call to call, as a window keeps it.
+    bool DrawChanges() {
+        if (_surface == nullptr)
+            _surface = SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, SDL_PIXELFORMAT_RGBA32);
+        if (_sdl == nullptr) {
+            _sdl = SDL_CreateSoftwareRenderer(_surface);
+            _kept = std::make_unique<Renderer>(_sdl, resources, TestFonts());
+        }
+        bool drawn = _kept->DrawChanges(engine.GetScene());
+        SDL_RenderFlush(_sdl);
+        return drawn;
+    }
+    RendererStats Stats() const { return _kept->Stats(); }
     // The colour at a design point (origin bottom left).
     SDL_Color At(float x, float y) const {
         auto* p = static_cast<Uint8*>(_surface->pixels) +
@@ -113,6 +130,8 @@ protected:
 
 private:
     SDL_Surface* _surface = nullptr;
+    SDL_Renderer* _sdl = nullptr;
+    std::unique_ptr<Renderer> _kept;
 };
 
 TEST_F(RendererPixels, FillsCutTheirPictureFromTheOriginSide) {
@@ -211,6 +230,56 @@ TEST_F(RendererPixels, OnlyWhatIsActiveAndOnTheScreenIsDrawnWithItsPose) {
     animator.Play("gone");
     Draw();
     EXPECT_TRUE(IsBackground(350, 150));
+}
+
+TEST_F(RendererPixels, AFrameDrawsOnlyWhenThePictureChanged) {
+    Image& box = White(Box(Root(), {100, 100, 200, 200}), {1, 0, 0, 1});
+    EXPECT_TRUE(DrawChanges());
+    EXPECT_TRUE(Near(At(200, 200), 255, 0, 0));
+    EXPECT_FALSE(DrawChanges()) << "nothing changed";
+    EXPECT_EQ(Stats().paintedPixels, 0);
+
+    box.SetColor({0, 0, 1, 1});
+    EXPECT_TRUE(DrawChanges());
+    EXPECT_GT(Stats().paintedPixels, 0);
+    EXPECT_TRUE(Near(At(200, 200), 0, 0, 255));
+    box.SetColor({0, 0, 1, 1});
+    EXPECT_FALSE(DrawChanges()) << "the colour it had";
+
+    // A change where nobody can see it paints nothing.
+    Node& away = Box(Root(), {-3750, 100, 100, 100});
+    White(away, {0, 1, 0, 1});
+    DrawChanges();
+    away.SetLocalScale({2, 2, 1});
+    EXPECT_FALSE(DrawChanges());
+    box.GetNode().SetActive(false);
+    EXPECT_TRUE(DrawChanges());
+    EXPECT_TRUE(IsBackground(200, 200));
+}
+
+TEST_F(RendererPixels, PicturesLoadWhenOnTheScreenAndGoWhenTheyLeaveIt) {
+    Node& fruit = Box(Root(), {-3750, 600, 160, 160});  // a hidden page
+    fruit.AddImage().SetPicture(resources.LoadPicture("Texture/items/8"));
+    DrawChanges();
+    EXPECT_EQ(Stats().pictures, 0u);
+    fruit.SetPosition({380, 680, 0});
+    DrawChanges();
+    EXPECT_EQ(Stats().pictures, 1u);
+    fruit.SetActive(false);
+    DrawChanges();
+    EXPECT_EQ(Stats().pictures, 0u);
+}
+
+TEST_F(RendererPixels, LaidOutTextsStayWithinABudget) {
+    Node& label = Box(Root(), {0, 300, 750, 700});
+    Text& text = label.AddText();
+    text.SetFontSize(120);
+    for (int i = 0; i < 40; ++i) {
+        text.SetText("金币不足先获取金币" + std::to_string(i));
+        DrawChanges();
+        EXPECT_LE(Stats().textBytes, size_t{4} << 20) << "text " << i;
+    }
+    EXPECT_LT(Stats().texts, 40u);
 }
 
 }  // namespace

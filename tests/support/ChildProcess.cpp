@@ -1,6 +1,7 @@
 #include "support/ChildProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -144,6 +145,34 @@ std::optional<int> RunToEnd(std::vector<std::string> argv,
     if (out != nullptr) *out = child.Out();
     if (err != nullptr) *err = child.Err();
     return status;
+}
+
+std::string StartXvfb(std::unique_ptr<ChildProcess>& xvfb, const std::filesystem::path& dir,
+                      const std::string& screen) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return {};
+    // Kept away from descriptor 3, which the child's copy of the write end becomes.
+    int writeEnd = fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
+    close(fds[1]);
+    xvfb = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", screen + "x24",
+                                 "-nolisten", "tcp"},
+        std::map<std::string, std::optional<std::string>>{}, dir, writeEnd);
+    close(writeEnd);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+        if (poll(&p, 1, 200) <= 0) continue;
+        char buffer[32];
+        ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        number.append(buffer, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) return {};
+    number.resize(number.find('\n'));
+    return number;
 }
 
 }  // namespace pomora::test

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,5 +52,10 @@ std::optional<int> RunToEnd(std::vector<std::string> argv,
                             const std::filesystem::path& outputDir,
                             std::chrono::milliseconds timeout, std::string* out = nullptr,
                             std::string* err = nullptr);
+
+// Starts Xvfb with one screen of `screen` ("1024x768") on a free display, its output in `dir`.
+// Returns the display's number, or empty when it did not start.
+std::string StartXvfb(std::unique_ptr<ChildProcess>& xvfb, const std::filesystem::path& dir,
+                      const std::string& screen);
 
 }  // namespace pomora::test

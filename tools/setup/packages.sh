@@ -4,7 +4,7 @@ POMORA_PACKAGES=(
     build-essential cmake ninja-build pkg-config git
     nlohmann-json3-dev libssl-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev openssl
-    libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
+    libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libasound2-dev
     fontconfig libfontconfig-dev fonts-noto-cjk fonts-noto-color-emoji
     xvfb xauth xdotool
 )
