@@ -126,7 +126,7 @@ struct Renderer::Impl {
         : sdl(renderer), resources(res), fonts(f) {
         // SDL_ttf counts its users: each renderer holds one start and gives it back when it goes.
         if (TTF_Init() != 0) throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
-        IMG_Init(IMG_INIT_PNG);
+        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
         SDL_RendererInfo info;
         software =
             SDL_GetRendererInfo(sdl, &info) == 0 && std::string_view(info.name) == "software";
@@ -181,7 +181,14 @@ struct Renderer::Impl {
         auto it = pictures.find(key);
         if (it == pictures.end()) {
             CachedPicture loaded;
-            if (SurfacePtr file{IMG_Load(picture.file.string().c_str())}) {
+            // A downloaded picture (the player's avatar) is drawn from its bytes.
+            SurfacePtr file{picture.encoded
+                                ? IMG_Load_RW(SDL_RWFromConstMem(picture.encoded->data(),
+                                                                 static_cast<int>(
+                                                                     picture.encoded->size())),
+                                              1)
+                                : IMG_Load(picture.file.string().c_str())};
+            if (file) {
                 // The drawing code reads RGBA; most PNGs decode to it already.
                 SurfacePtr s = file->format->format == SDL_PIXELFORMAT_RGBA32
                                    ? std::move(file)

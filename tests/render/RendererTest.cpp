@@ -270,6 +270,28 @@ TEST_F(RendererPixels, PicturesLoadWhenOnTheScreenAndGoWhenTheyLeaveIt) {
     EXPECT_EQ(Stats().pictures, 0u);
 }
 
+// The avatar comes over the network as PNG or JPEG bytes and never touches a file.
+TEST_F(RendererPixels, DownloadedPicturesDrawFromTheirBytes) {
+    SDL_Surface* green = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(green, nullptr, SDL_MapRGBA(green->format, 0, 200, 0, 255));
+    for (bool jpeg : {false, true}) {
+        SCOPED_TRACE(jpeg ? "jpeg" : "png");
+        std::vector<char> buffer(64 * 1024);
+        SDL_RWops* out = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
+        ASSERT_EQ(jpeg ? IMG_SaveJPG_RW(green, out, 0, 95) : IMG_SavePNG_RW(green, out, 0), 0);
+        std::string bytes(buffer.data(), static_cast<size_t>(SDL_RWtell(out)));
+        SDL_RWclose(out);
+
+        Node& avatar = Box(Root(), {200, 200, 100, 100});
+        avatar.AddImage().SetPicture(resources.AddDownloadedPicture(
+            jpeg ? "download:a.jpg" : "download:a.png", bytes, 16, 16));
+        Draw();
+        EXPECT_TRUE(Near(At(250, 250), 0, 200, 0));
+        avatar.SetActive(false);
+    }
+    SDL_FreeSurface(green);
+}
+
 TEST_F(RendererPixels, LaidOutTextsStayWithinABudget) {
     Node& label = Box(Root(), {0, 300, 750, 700});
     Text& text = label.AddText();
