@@ -1,7 +1,7 @@
 // The real windowed program on a virtual X display, driven by a real mouse: a drag of one
-// fruit onto its equal merges them, and SIGTERM ends the game cleanly with the store saved.
-// Two drags: one along the board's top row, which lies near the middle of the screen, and one
-// along its bottom row, which a pointer with y the wrong way up would miss.
+// fruit onto its equal merges them, and SIGTERM ends the game cleanly with the store saved;
+// on the phone's side, a rewarded video of the simulated SDK plays over the game and pays
+// once it is watched to the end.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,11 +12,13 @@
 #include <sstream>
 #include <thread>
 
+#include "app/FreeCoin.h"
 #include "automation/HeadlessHost.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
 #include "platform/PreferenceStore.h"
 #include "support/ChildProcess.h"
+#include "support/DevServer.h"
 #include "support/SaveFile.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -30,8 +32,10 @@ using Env = std::map<std::string, std::optional<std::string>>;
 // The window is half the design size, so one window pixel is two design pixels.
 constexpr float kWindowScale = 0.5f;
 
+using Prefs = std::map<std::string, PreferenceValue>;
+
 // Levels 4 and 6 were reached before, so the merges announce nothing.
-const std::map<std::string, PreferenceValue> kPrefs = {
+const Prefs kPrefs = {
     {"_guide_1", 1},         {"_guide_3", 1},         {"game_item_level0", 3},
     {"game_item_level1", 3}, {"game_item_level8", 5}, {"game_item_level9", 5},
     {"_current_level", 10},
@@ -88,76 +92,114 @@ bool PollFor(std::chrono::milliseconds timeout, Check check) {
     return check();
 }
 
-TEST(Window, ARealMouseDragMergesTwoEqualFruitsAndSigtermSavesAndExits) {
-    if (!test::OnPath("Xvfb") || !test::OnPath("xdotool")) {
-        GTEST_SKIP() << "needs Xvfb and xdotool on PATH (Debian: apt-get install xvfb xdotool)";
+// The real program in a window of half the design size on its own X display.
+class WindowGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::OnPath("Xvfb") || !test::OnPath("xdotool"))
+            GTEST_SKIP() << "needs Xvfb and xdotool on PATH (Debian: apt-get install xvfb xdotool)";
+        std::filesystem::create_directory(data);
     }
-    test::TempDir dir;
-    std::filesystem::path data = dir / "data";
-    std::filesystem::create_directory(data);
-    std::filesystem::path storeFile = data / "prefs.sqlite3";
-    {
+
+    void WriteStore(const Prefs& prefs) const {
         PreferenceStore store(OpenSqlitePreferences(storeFile.string()));
-        for (const auto& [key, value] : kPrefs)
-            store.SetInt(key, std::get<int32_t>(value));
+        for (const auto& [key, value] : prefs) {
+            if (const auto* i = std::get_if<int32_t>(&value)) store.SetInt(key, *i);
+            if (const auto* s = std::get_if<std::string>(&value)) store.SetString(key, *s);
+        }
         store.Save();
     }
-    std::vector<Drag> drags = {{0, 1, 4, {}, {}}, {8, 9, 6, {}, {}}};
-    ASSERT_NO_FATAL_FAILURE(FindCentres(drags));
 
-    std::unique_ptr<test::ChildProcess> xvfb;
-    std::string display = test::StartXvfb(xvfb, dir.Path(), "1024x768");
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << xvfb->Err();
-    Env env = {{"DISPLAY", ":" + display},
+    // Starts the game and waits for its home screen.
+    void Start(const std::vector<std::string>& flags) {
+        display = test::StartXvfb(xvfb, dir.Path(), "1024x768");
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << xvfb->Err();
+        env = {{"DISPLAY", ":" + display},
                {"SDL_AUDIODRIVER", "dummy"},
                {"SDL_VIDEODRIVER", std::nullopt},
                // Mesa's software GL would otherwise take a thread per core of a shared machine.
                {"LP_NUM_THREADS", "2"}};
-    // SDL 2.26's X11 video leaves 1272 bytes of libdbus behind at exit (a bare SDL window does
-    // the same), which a sanitizer build would report as the game's. The game's own leaks are
-    // checked by the settings tests, which run it to the end under the dummy video driver.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env["ASAN_OPTIONS"] = (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0";
+        // SDL 2.26's X11 video leaves 1272 bytes of libdbus behind at exit (a bare SDL window
+        // does the same), which a sanitizer build would report as the game's. The game's own
+        // leaks are checked by the settings tests, which run it to the end under the dummy
+        // video driver.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env["ASAN_OPTIONS"] = (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0";
 
-    test::ChildProcess game(
-        {(test::BinaryDir() / "src/pomora").string(), "--data-dir", data.string(), "--window",
-         "375x667", "--mode", "editor", "--mute", "--no-vsync"},
-        env, dir.Path());
-    std::string out;
-    auto found = test::RunToEnd({"xdotool", "search", "--sync", "--name", "Pomora"}, env,
-                                dir.Path(), 60s, &out);
-    ASSERT_EQ(found, 0) << "no window named Pomora; the game said: " << game.Err();
-    std::string window = out.substr(0, out.find('\n'));
+        std::vector<std::string> argv = {(test::BinaryDir() / "src/pomora").string(),
+                                         "--data-dir",
+                                         data.string(),
+                                         "--window",
+                                         "375x667",
+                                         "--mute",
+                                         "--no-vsync"};
+        argv.insert(argv.end(), flags.begin(), flags.end());
+        game = std::make_unique<test::ChildProcess>(argv, env, dir.Path());
+        std::string out;
+        auto found = test::RunToEnd({"xdotool", "search", "--sync", "--name", "Pomora"}, env,
+                                    dir.Path(), 60s, &out);
+        ASSERT_EQ(found, 0) << "no window named Pomora; the game said: " << game->Err();
+        window = out.substr(0, out.find('\n'));
 
-    // The home screen stamps the time online every second.
-    ASSERT_TRUE(PollFor(60s, [&] { return ReadStore(storeFile).count("on_line_time_timestamp"); }))
-        << "the home screen never came up: " << game.Err();
-    std::this_thread::sleep_for(500ms);  // the board makes its slots a frame later
+        // The home screen stamps the time online every second.
+        ASSERT_TRUE(
+            PollFor(60s, [&] { return ReadStore(storeFile).count("on_line_time_timestamp"); }))
+            << "the home screen never came up: " << game->Err();
+        std::this_thread::sleep_for(500ms);  // the board makes its slots a frame later
+    }
 
-    auto windowPoint = [](Vec2 design) {
-        std::ostringstream s;
-        s << std::lround(design.x * kWindowScale) << " "
-          << std::lround((Engine::kDesignSize.y - design.y) * kWindowScale);
-        return s.str();
-    };
-    auto xdotool = [&](const std::string& command) {
+    int Xdotool(const std::string& command) {
         std::vector<std::string> args{"xdotool"};
         std::istringstream words(command);
         for (std::string w; words >> w;)
             args.push_back(w);
-        return test::RunToEnd(args, env, dir.Path(), 20s);
-    };
-    for (const Drag& d : drags) {
-        ASSERT_EQ(xdotool("mousemove --window " + window + " " + windowPoint(d.fruit)), 0);
+        return test::RunToEnd(args, env, dir.Path(), 20s).value_or(-1);
+    }
+    int MoveTo(Vec2 design) {
+        std::ostringstream s;
+        s << "mousemove --window " << window << " " << std::lround(design.x * kWindowScale)
+          << " " << std::lround((Engine::kDesignSize.y - design.y) * kWindowScale);
+        return Xdotool(s.str());
+    }
+    void Click(Vec2 design) {
+        ASSERT_EQ(MoveTo(design), 0);
         std::this_thread::sleep_for(100ms);
-        ASSERT_EQ(xdotool("mousedown 1"), 0);
+        ASSERT_EQ(Xdotool("click 1"), 0);
+    }
+
+    void Stop() {
+        game->Signal(SIGTERM);
+        auto status = game->Wait(30s);
+        ASSERT_TRUE(status.has_value()) << "the game did not end on SIGTERM";
+        EXPECT_EQ(*status, 0) << game->Err();
+    }
+
+    test::TempDir dir;
+    std::filesystem::path data = dir / "data";
+    std::filesystem::path storeFile = data / "prefs.sqlite3";
+    std::unique_ptr<test::ChildProcess> xvfb;
+    std::string display;
+    Env env;
+    std::unique_ptr<test::ChildProcess> game;
+    std::string window;
+};
+
+TEST_F(WindowGame, ARealMouseDragMergesTwoEqualFruitsAndSigtermSavesAndExits) {
+    WriteStore(kPrefs);
+    std::vector<Drag> drags = {{0, 1, 4, {}, {}}, {8, 9, 6, {}, {}}};
+    ASSERT_NO_FATAL_FAILURE(FindCentres(drags));
+    ASSERT_NO_FATAL_FAILURE(Start({"--mode", "editor"}));
+
+    for (const Drag& d : drags) {
+        ASSERT_EQ(MoveTo(d.fruit), 0);
+        std::this_thread::sleep_for(100ms);
+        ASSERT_EQ(Xdotool("mousedown 1"), 0);
         for (int i = 1; i <= 8; ++i) {
             std::this_thread::sleep_for(50ms);
-            Vec2 at = d.fruit + (d.slot - d.fruit) * (static_cast<float>(i) / 8.0f);
-            ASSERT_EQ(xdotool("mousemove --window " + window + " " + windowPoint(at)), 0);
+            ASSERT_EQ(MoveTo(d.fruit + (d.slot - d.fruit) * (static_cast<float>(i) / 8.0f)), 0);
         }
         std::this_thread::sleep_for(100ms);
-        ASSERT_EQ(xdotool("mouseup 1"), 0);
+        ASSERT_EQ(Xdotool("mouseup 1"), 0);
 
         std::string from = "game_item_level" + std::to_string(d.from);
         std::string to = "game_item_level" + std::to_string(d.to);
@@ -168,16 +210,89 @@ TEST(Window, ARealMouseDragMergesTwoEqualFruitsAndSigtermSavesAndExits) {
                                        IntOf(entries, from, -1) == 0;
                             }))
             << "the drag from slot " << d.from << " to slot " << d.to
-            << " did not merge; the game said: " << game.Err();
+            << " did not merge; the game said: " << game->Err();
     }
 
-    game.Signal(SIGTERM);
-    auto status = game.Wait(30s);
-    ASSERT_TRUE(status.has_value()) << "the game did not end on SIGTERM";
-    EXPECT_EQ(*status, 0) << game.Err();
+    ASSERT_NO_FATAL_FAILURE(Stop());
     auto entries = ReadStore(storeFile);
     EXPECT_EQ(IntOf(entries, "game_item_level1", -1), 4);
     EXPECT_EQ(IntOf(entries, "game_item_level9", -1), 6);
+}
+
+// A logged-in player with no coins, on the phone's side; the backend is never reached.
+const Prefs kBrokePlayer = {{"_guide_1", 1},
+                            {"_guide_3", 1},
+                            {"_INIT", 1},
+                            {"_weChatOpenId", std::string("o-window")},
+                            {"_COIN", std::string("0")}};
+
+struct VideoWidgets {
+    Vec2 freeCoin;
+    Vec2 close;
+};
+
+// Where the free-coin offer and the video's close button stand: the headless game plays the
+// same video over the same assets.
+void FindVideoWidgets(VideoWidgets& at) {
+    HeadlessOptions o;
+    o.assets = test::AssetsDir();
+    o.mode = RunMode::Device;
+    o.prefs = kBrokePlayer;
+    o.settings.sdk = SdkKind::Simulated;
+    o.settings.adOverlay = true;
+    o.settings.backendUrl = "https://127.0.0.1:9";
+    o.settings.payloadKey = "0123456789abcdef";
+    HeadlessHost host(o);
+    host.Start();
+    for (int i = 0; i < 600 && host.FindWidget("slot:11") == nullptr; ++i)
+        host.Frames(1);
+    host.Frames(90);  // the offer shows on the home screen's one-second refresh
+    auto* freeCoin = host.World().Find<FreeCoin>();
+    ASSERT_NE(freeCoin, nullptr);
+    Node* offer = &freeCoin->GetNode();
+    ASSERT_TRUE(host.Visible(*offer)) << "a player without coins is offered none";
+    at.freeCoin = HeadlessHost::Center(*offer);
+    host.Tap(*offer);
+    Node* close = nullptr;
+    for (int i = 0; i < 500 && close == nullptr; ++i) {
+        std::this_thread::sleep_for(10ms);  // the SDK answers from its own thread
+        host.Frames(1);
+        close = host.FindWidget("AdOverlay.gmButtonClose");
+    }
+    ASSERT_NE(close, nullptr) << "the video never showed";
+    at.close = HeadlessHost::Center(*close);
+    host.Tap(*close);  // skipped, so that the SDK's thread is not left waiting
+    host.Frames(2);
+}
+
+TEST_F(WindowGame, ARewardedVideoPlaysOverTheGameAndPaysOnlyWhenWatchedToTheEnd) {
+    WriteStore(kBrokePlayer);
+    VideoWidgets at;
+    ASSERT_NO_FATAL_FAILURE(FindVideoWidgets(at));
+    std::string key = (dir / "key").string();
+    test::WriteKeyFile(key, "0123456789abcdef");
+    ASSERT_NO_FATAL_FAILURE(
+        Start({"--mode", "device", "--backend", "https://127.0.0.1:9", "--payload-key-file", key}));
+    auto coins = [&] {
+        auto entries = ReadStore(storeFile);
+        auto it = entries.find("_COIN");
+        return it == entries.end() ? std::string() : std::get<std::string>(it->second);
+    };
+
+    // Skipped at once: nothing paid.
+    ASSERT_NO_FATAL_FAILURE(Click(at.freeCoin));
+    std::this_thread::sleep_for(1s);
+    ASSERT_NO_FATAL_FAILURE(Click(at.close));
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(coins(), "0");
+
+    // Watched through its five seconds, then closed: the offer's coins are paid.
+    ASSERT_NO_FATAL_FAILURE(Click(at.freeCoin));
+    std::this_thread::sleep_for(7s);
+    ASSERT_NO_FATAL_FAILURE(Click(at.close));
+    EXPECT_TRUE(PollFor(20s, [&] { return coins() != "0" && !coins().empty(); }))
+        << "a watched video paid nothing; the game said: " << game->Err();
+    ASSERT_NO_FATAL_FAILURE(Stop());
 }
 
 }  // namespace
