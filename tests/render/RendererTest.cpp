@@ -64,6 +64,33 @@ TEST_F(RendererTest, TheShellScreensDrawAsShipped) {
     host->Frames(1);
     shoot("exception.png");
 }
+// The backdrop of a dialog dims the screen around its frame.
+TEST_F(RendererTest, AnOpenDialogDimsTheScreenBehindIt) {
+    Launch();
+    host->Advance(1.2);
+    auto brightness = [&](const std::string& name) {
+        auto file = ShotPath(name);
+        EXPECT_EQ(RenderToPng(host->World().GetEngine().GetScene(),
+                              host->World().GetEngine().GetResources(), TestFonts(), file),
+                  std::nullopt);
+        SDL_Surface* png = IMG_Load(file.string().c_str());
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(png);
+        // The sky at the top right and the grass at the bottom left, outside the frame.
+        int sum = 0;
+        for (auto [x, y] : {std::pair{700, 20}, std::pair{20, 1300}}) {
+            auto* p = static_cast<Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+            sum += p[0] + p[1] + p[2];
+        }
+        SDL_FreeSurface(rgba);
+        return sum;
+    };
+    int before = brightness("undimmed.png");
+    host->World().Find<DialogException>()->Show("网络请求失败", [] {}, [] {});
+    host->Advance(1.0);
+    EXPECT_LT(brightness("dimmed.png"), before * 6 / 10);
+}
+
 }  // namespace
 }  // namespace pomora
 
