@@ -123,8 +123,7 @@ public:
     bool SpendOnce(const std::string& digest, int64_t nowMs, int64_t forgetBeforeMs);
 
 private:
-    void KeepDraw(const std::string& userId, int64_t gate, int64_t drawnCash,
-                  int64_t drawnIngots);
+    void KeepDraw(const std::string& userId, int64_t gate, int64_t drawnCash, int64_t drawnIngots);
     void Migrate();
     void Ensure(const std::string& userId, int64_t nowMs);
     int CountLogins(const std::string& userId);

@@ -175,19 +175,21 @@ struct Renderer::Impl {
                       [this](const auto& entry) { return entry.second.lastUsed < serial; });
     }
 
+    // A downloaded picture (the player's avatar) is drawn from its bytes, never a file.
+    static SurfacePtr ReadPicture(const Picture& picture) {
+        if (!picture.encoded) return SurfacePtr{IMG_Load(picture.file.string().c_str())};
+        const std::string& bytes = *picture.encoded;
+        return SurfacePtr{
+            IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)};
+    }
+
     // Loaded when first drawn, kept while on the screen; TrimCaches lets go of the rest.
     Texture LoadTexture(const Picture& picture, bool gray) {
         std::string key = PictureKey(picture, gray);
         auto it = pictures.find(key);
         if (it == pictures.end()) {
             CachedPicture loaded;
-            // A downloaded picture (the player's avatar) is drawn from its bytes.
-            SurfacePtr file{picture.encoded
-                                ? IMG_Load_RW(SDL_RWFromConstMem(picture.encoded->data(),
-                                                                 static_cast<int>(
-                                                                     picture.encoded->size())),
-                                              1)
-                                : IMG_Load(picture.file.string().c_str())};
+            SurfacePtr file = ReadPicture(picture);
             if (file) {
                 // The drawing code reads RGBA; most PNGs decode to it already.
                 SurfacePtr s = file->format->format == SDL_PIXELFORMAT_RGBA32

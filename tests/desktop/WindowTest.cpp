@@ -157,8 +157,8 @@ protected:
     }
     int MoveTo(Vec2 design) {
         std::ostringstream s;
-        s << "mousemove --window " << window << " " << std::lround(design.x * kWindowScale)
-          << " " << std::lround((Engine::kDesignSize.y - design.y) * kWindowScale);
+        s << "mousemove --window " << window << " " << std::lround(design.x * kWindowScale) << " "
+          << std::lround((Engine::kDesignSize.y - design.y) * kWindowScale);
         return Xdotool(s.str());
     }
     void Click(Vec2 design) {

@@ -86,7 +86,8 @@ TEST_F(RendererTest, AnOpenDialogDimsTheScreenBehindIt) {
         return sum;
     };
     int before = brightness("undimmed.png");
-    host->World().Find<DialogException>()->Show("网络请求失败", [] {}, [] {});
+    host->World().Find<DialogException>()->Show(
+        "网络请求失败", [] {}, [] {});
     host->Advance(1.0);
     EXPECT_LT(brightness("dimmed.png"), before * 6 / 10);
 }
