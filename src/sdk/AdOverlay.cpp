@@ -42,6 +42,10 @@ void AdOverlay::ShowTime() {
     bool done = _left <= 0;
     gmTextCountdown->SetText(done ? std::string()
                                   : std::to_string(static_cast<int>(std::ceil(_left))));
+    // The seconds' pill goes with its last second rather than stand empty.
+    if (Node* pill = gmTextCountdown->GetNode().Parent();
+        pill != nullptr && pill->ActiveSelf() == done)
+        pill->SetActive(!done);
     gmButtonClose->GetNode().FindTextInSubtree()->SetText(done ? "关闭" : "跳过");
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <limits>
 #include <set>
+#include <thread>
 
 #include "app/FreeCoin.h"
 #include "app/Home.h"
@@ -277,6 +278,55 @@ TEST_F(HomeTest, CoinCreditsStopAtTheTopInsteadOfWrapping) {
     EXPECT_EQ(Levels()[0], 0);
     EXPECT_EQ(Data().GetCoin(), kTop);
     EXPECT_EQ(Store().GetString("_COIN"), std::to_string(kTop));
+}
+
+// The simulated SDK's video as the window shows it: a countdown, a skip that pays nothing, and
+// a close once the seconds are over that pays the offer.
+TEST_F(HomeTest, TheVideoOverlayCountsDownAndOnlyAVideoWatchedThroughPays) {
+    HeadlessOptions o = Options(RunMode::Device);
+    o.settings.sdk = SdkKind::Simulated;
+    o.settings.adOverlay = true;
+    o.prefs = Finished();
+    o.prefs["_INIT"] = 1;
+    o.prefs["_COIN"] = std::string("0");
+    LaunchWith(std::move(o));
+    Wait(1.0);
+    auto* offer = host->World().Find<FreeCoin>();
+    ASSERT_TRUE(offer->IsShowing());
+    auto play = [&]() -> Node* {
+        host->Tap(offer->GetNode());
+        for (int i = 0; i < 500; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the SDK's own thread
+            host->Frames(1);
+            if (Node* close = host->FindWidget("AdOverlay.gmButtonClose")) return close;
+        }
+        return nullptr;
+    };
+    auto text = [&](const std::string& widget) {
+        return host->FindWidget(widget)->FindTextInSubtree()->GetText();
+    };
+
+    Node* close = play();
+    ASSERT_NE(close, nullptr) << "the video never showed";
+    EXPECT_EQ(text("AdOverlay.gmTextCountdown"), "5");
+    EXPECT_EQ(text("AdOverlay.gmButtonClose"), "跳过");
+    host->Tap(*close);
+    ASSERT_TRUE(host->Settle(5));
+    EXPECT_EQ(Data().GetCoin(), 0);
+    EXPECT_FALSE(offer->VideoAsked());
+
+    close = play();
+    ASSERT_NE(close, nullptr);
+    Wait(5.1);
+    EXPECT_EQ(text("AdOverlay.gmButtonClose"), "关闭");
+    EXPECT_FALSE(host->Visible(*host->FindWidget("AdOverlay.gmTextCountdown")));
+    host->Tap(*close);
+    ASSERT_TRUE(host->Settle(5));
+    int64_t twelve = 0;
+    for (int i = 0; i < 12; ++i)
+        twelve += PriceUtils::GetPrice(i);
+    EXPECT_EQ(Data().GetCoin(), twelve);
+    EXPECT_EQ(host->FindWidget("AdOverlay.gmButtonClose"), nullptr);
 }
 
 // What reaches the disk, one entry per transaction.
