@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <iosfwd>
+#include <string>
 
 namespace pomora {
 
@@ -20,6 +21,8 @@ struct WindowLoopHooks {
     // Runs after every frame's Tick; `presented` says whether the frame put a new picture on
     // the screen.
     std::function<void(GameWorld& world, bool presented)> afterFrame;
+    // Runs once, with the name of SDL's renderer the window got ("opengl", "software").
+    std::function<void(const std::string& renderer)> rendererChosen;
 };
 
 // The window's size when none is asked for: the design's shape at most 90% of the display's

@@ -92,6 +92,96 @@ TEST_F(RendererTest, AnOpenDialogDimsTheScreenBehindIt) {
     EXPECT_LT(brightness("dimmed.png"), before * 6 / 10);
 }
 
+// A software renderer over a picture of its own: what SDL's software renderer does in a window.
+struct SoftwareTarget {
+    SoftwareTarget(int w, int h)
+        : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888)),
+          sdl(SDL_CreateSoftwareRenderer(surface)) {
+        SDL_RenderSetLogicalSize(sdl, 750, 1334);
+    }
+    ~SoftwareTarget() {
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+    }
+    SoftwareTarget(const SoftwareTarget&) = delete;
+    SoftwareTarget& operator=(const SoftwareTarget&) = delete;
+
+    // Output pixels that differ from `other`'s.
+    size_t Differing(const SoftwareTarget& other) const {
+        SDL_RenderFlush(sdl);
+        SDL_RenderFlush(other.sdl);
+        size_t n = 0;
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* a = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                            y * surface->pitch);
+            const auto* b = reinterpret_cast<const Uint32*>(
+                static_cast<const Uint8*>(other.surface->pixels) + y * other.surface->pitch);
+            for (int x = 0; x < surface->w; ++x)
+                n += (a[x] & 0xffffff) != (b[x] & 0xffffff);
+        }
+        return n;
+    }
+
+    SDL_Surface* surface;
+    SDL_Renderer* sdl;
+};
+
+// Under the software renderer too, the picture painted again only where something changed is
+// the picture drawn whole, pixel for pixel, frame after frame: the home screen with its coins
+// and bubbles moving, a fruit dragged across the board, a dialog opening over it all; at the
+// design size and at window sizes that scale it down and up, kept in the window's own buffer
+// and in a canvas.
+TEST_F(RendererTest, PaintedByPartsInSoftwareItIsThePictureDrawnWhole) {
+    Launch(WithBoard({1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    host->Advance(8);  // the fruits have started making coins
+    Scene& scene = host->World().GetEngine().GetScene();
+    Resources& resources = host->World().GetEngine().GetResources();
+    Fonts fonts = TestFonts();
+    struct Case {
+        int w;
+        int h;
+        PictureKeeping keeping;
+    };
+    const Case cases[] = {{750, 1334, PictureKeeping::Learn},
+                          {540, 960, PictureKeeping::Learn},
+                          {810, 1440, PictureKeeping::Canvas}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) +
+                     (c.keeping == PictureKeeping::Canvas ? " canvas" : " learnt"));
+        SoftwareTarget byParts(c.w, c.h), drawnWhole(c.w, c.h);
+        Renderer kept(byParts.sdl, resources, fonts, c.keeping);
+        Renderer whole(drawnWhole.sdl, resources, fonts);
+        int64_t painted = 0;
+        int changed = 0;
+        Vec2 from = FruitCenter(0);
+        Vec2 to = SlotCenter(c.w == 540 ? 6 : 5);
+        for (int frame = 1; frame <= 120; ++frame) {
+            if (frame == 20) host->Press(from);
+            if (frame > 20 && frame < 40)
+                host->Move(from + (to - from) * (static_cast<float>(frame - 20) / 20.0f));
+            if (frame == 40) host->Release(to);
+            if (frame == 70) {
+                host->World().Find<DialogException>()->Show(
+                    "网络请求失败，请检查网络后重试", [] {}, [] {});
+            }
+            host->Frames(1);
+            bool drawn = kept.DrawChanges(scene);
+            if (frame > 1 && drawn) {
+                painted += kept.Stats().paintedPixels;
+                ++changed;
+            }
+            if (drawn || frame == 1) {
+                whole.Draw(scene);
+                ASSERT_EQ(byParts.Differing(drawnWhole), 0u) << "frame " << frame;
+            }
+        }
+        EXPECT_EQ(kept.Stats().keeper, c.keeping == PictureKeeping::Canvas ? "canvas" : "window");
+        // The coins and bubbles are small: a changed frame paints a little of the screen.
+        EXPECT_GT(changed, 10);
+        EXPECT_LT(painted / std::max(changed, 1), static_cast<int64_t>(c.w) * c.h / 10);
+    }
+}
+
 }  // namespace
 }  // namespace pomora
 
