@@ -191,9 +191,9 @@ std::string StartXvfb(const std::string& screen, pid_t& pid) {
     setenv("DISPLAY", (":" + display).c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("SDL_AUDIODRIVER");
-    std::vector<std::string> args = {"--data-dir", dataDir.string(), "--mode",   "editor",
-                                     "--mute",     "--assets",       POMORA_BENCH_ASSETS,
-                                     "--renderer", renderer};
+    std::vector<std::string> args = {
+        "--data-dir", dataDir.string(),    "--mode",     "editor", "--mute",
+        "--assets",   POMORA_BENCH_ASSETS, "--renderer", renderer};
     if (!options.window.empty()) {
         args.emplace_back("--window");
         args.push_back(options.window);
@@ -253,8 +253,8 @@ double OwnPeakRssMb() {
         SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                          size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     pomora::Log quiet;
-    SDL_Renderer* renderer = pomora::CreateWindowRenderer(window, kind, true,
-                                                          probe ? &*probe : nullptr, quiet);
+    SDL_Renderer* renderer =
+        pomora::CreateWindowRenderer(window, kind, true, probe ? &*probe : nullptr, quiet);
     probe.reset();
     if (renderer == nullptr) std::_Exit(1);
     SDL_RendererInfo info;
@@ -303,8 +303,7 @@ bool WaitFor(pid_t pid, std::chrono::milliseconds timeout, int& status) {
 std::optional<Measure> MeasureCase(const Options& options, const std::string& renderer,
                                    bool withDialog, const std::filesystem::path& dir,
                                    const std::string& display, std::string& error) {
-    std::filesystem::path dataDir =
-        dir / (renderer + (withDialog ? "-data-dialog" : "-data-home"));
+    std::filesystem::path dataDir = dir / (renderer + (withDialog ? "-data-dialog" : "-data-home"));
     std::filesystem::create_directories(dataDir);
     std::filesystem::permissions(dataDir, std::filesystem::perms::owner_all);
     std::filesystem::path storeFile = dataDir / "prefs.sqlite3";

@@ -81,7 +81,9 @@ void RunGlProbe() {
 }
 
 bool IsSoftwareGl(std::string_view glRenderer) {
-    for (std::string_view rasteriser : {"llvmpipe", "softpipe", "swrast", "SWR"}) {
+    // Mesa's rasterisers; "Software Rasterizer" is its classic one's name.
+    for (std::string_view rasteriser :
+         {"llvmpipe", "softpipe", "swrast", "SWR", "Software Rasterizer"}) {
         if (glRenderer.find(rasteriser) != std::string_view::npos) return true;
     }
     return false;

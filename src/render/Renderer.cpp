@@ -335,8 +335,7 @@ struct Renderer::Impl {
 
     // The part `src` of `from` scaled to w x h, written straight into a new texture's pixels.
     TexturePtr Scaled(SDL_Surface& from, const SDL_Rect& src, int w, int h) {
-        TexturePtr texture{
-            SDL_CreateTexture(sdl, kCopyFormat, SDL_TEXTUREACCESS_STREAMING, w, h)};
+        TexturePtr texture{SDL_CreateTexture(sdl, kCopyFormat, SDL_TEXTUREACCESS_STREAMING, w, h)};
         void* pixels = nullptr;
         int pitch = 0;
         if (!texture || SDL_LockTexture(texture.get(), nullptr, &pixels, &pitch) != 0) return {};
@@ -376,8 +375,8 @@ struct Renderer::Impl {
     void DropCopies(const std::vector<uint64_t>& sources) {
         if (sources.empty() || copies.empty()) return;
         std::erase_if(copies, [&](const auto& entry) {
-            bool gone = std::find(sources.begin(), sources.end(), entry.first.source) !=
-                        sources.end();
+            bool gone =
+                std::find(sources.begin(), sources.end(), entry.first.source) != sources.end();
             if (gone) copyBytes -= entry.second.bytes;
             return gone;
         });

@@ -112,8 +112,8 @@ struct SoftwareTarget {
         SDL_RenderFlush(other.sdl);
         size_t n = 0;
         for (int y = 0; y < surface->h; ++y) {
-            const auto* a = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                                            y * surface->pitch);
+            const auto* a = reinterpret_cast<const Uint32*>(
+                static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
             const auto* b = reinterpret_cast<const Uint32*>(
                 static_cast<const Uint8*>(other.surface->pixels) + y * other.surface->pitch);
             for (int x = 0; x < surface->w; ++x)
@@ -380,7 +380,9 @@ TEST_F(RendererPixels, AFrameDrawsOnlyWhenThePictureChanged) {
 // nine-slice, fills, the locked look, a text with an outline, and a dim layer with a hole over
 // all of them.
 TEST_F(RendererPixels, EveryKindOfDrawingPaintedInPartsInSoftwareIsThePictureDrawnWhole) {
-    Box(Root(), {0, 0, 750, 1334}).AddImage().SetPicture(resources.LoadPicture("Texture/ui/bg_home"));
+    Box(Root(), {0, 0, 750, 1334})
+        .AddImage()
+        .SetPicture(resources.LoadPicture("Texture/ui/bg_home"));
     const Picture* fruit = resources.LoadPicture("Texture/items/8");
     Node& turned = Box(Root(), {40, 950, 200, 200});
     turned.AddImage().SetPicture(fruit);
@@ -441,13 +443,16 @@ TEST_F(RendererPixels, EveryKindOfDrawingPaintedInPartsInSoftwareIsThePictureDra
 TEST_F(RendererPixels, ATweenedSizeKeepsTheCopiesOfWhatStaysStill) {
     SoftwareTarget target(810, 1440);
     Renderer renderer(target.sdl, resources, TestFonts());
-    Box(Root(), {0, 0, 750, 1334}).AddImage().SetPicture(resources.LoadPicture("Texture/ui/bg_home"));
+    Box(Root(), {0, 0, 750, 1334})
+        .AddImage()
+        .SetPicture(resources.LoadPicture("Texture/ui/bg_home"));
     Node& growing = Box(Root(), {300, 600, 100, 100});
     growing.AddImage().SetPicture(resources.LoadPicture("Texture/items/8"));
     renderer.DrawChanges(engine.GetScene());
     size_t still = renderer.Stats().copyBytes;
     for (int frame = 1; frame <= 120; ++frame) {
-        growing.SetLocalScale({1 + 0.02f * static_cast<float>(frame), 1 + 0.02f * static_cast<float>(frame), 1});
+        growing.SetLocalScale(
+            {1 + 0.02f * static_cast<float>(frame), 1 + 0.02f * static_cast<float>(frame), 1});
         renderer.DrawChanges(engine.GetScene());
         RendererStats stats = renderer.Stats();
         ASSERT_LE(stats.copies, 3u) << "frame " << frame;
