@@ -47,8 +47,8 @@ constexpr SDL_Color kBackground{0x2b, 0x1d, 0x12, 0xff};
 
 // Laid-out texts kept at most, in bytes of picture; the least recently drawn go first.
 constexpr size_t kTextBudgetBytes = 4u << 20;
-// The same for the software renderer's copies of pictures at their drawn sizes: enough for every
-// picture of a screen at a large window's size.
+// The same for the software renderer's copies of pictures at their drawn sizes, at least:
+// enough for every picture of a screen at a large window's size.
 constexpr size_t kCopyBudgetBytes = 32u << 20;
 // The pixels of pictures and their copies under the software renderer.
 constexpr Uint32 kCopyFormat = SDL_PIXELFORMAT_ARGB8888;
@@ -295,7 +295,7 @@ struct Renderer::Impl {
         TexturePtr texture;
         size_t bytes = 0;
         uint64_t lastUsed = 0;
-        int uses = 0;  // draws
+        int frames = 0;  // that drew it
     };
 
     // The texture to draw the part `src` of `t` from at outW x outH output pixels; `src`
@@ -315,13 +315,14 @@ struct Renderer::Impl {
             if (!made.texture) return nullptr;
             SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
             made.bytes = static_cast<size_t>(key.outW) * static_cast<size_t>(key.outH) * 4;
-            made.lastUsed = serial;
             copyBytes += made.bytes;
             it = copies.emplace(key, std::move(made)).first;
+        }
+        if (it->second.lastUsed != serial) {
+            it->second.lastUsed = serial;
+            ++it->second.frames;
             KeepCopiesInBudget();
         }
-        it->second.lastUsed = serial;
-        ++it->second.uses;
         if (!unscaled) src = {0, 0, outW, outH};
         return it->second.texture.get();
     }
@@ -350,15 +351,18 @@ struct Renderer::Impl {
     // neither fills the budget nor pushes out the copies the rest of the screen uses.
     void ForgetPassedSizes(const CopyKey& key) {
         std::erase_if(copies, [&](const auto& entry) {
-            bool passed = entry.first.SamePart(key) && entry.second.uses == 1 &&
+            bool passed = entry.first.SamePart(key) && entry.second.frames == 1 &&
                           entry.second.lastUsed < serial;
             if (passed) copyBytes -= entry.second.bytes;
             return passed;
         });
     }
 
+    // The budget holds a few screens' worth of pictures at the window's size, and never less
+    // than its least.
     void KeepCopiesInBudget() {
-        while (copyBytes > kCopyBudgetBytes) {
+        size_t budget = std::max(kCopyBudgetBytes, static_cast<size_t>(area.Area()) * 4 * 6);
+        while (copyBytes > budget) {
             auto oldest = copies.end();
             for (auto it = copies.begin(); it != copies.end(); ++it) {
                 if (it->second.lastUsed < serial &&
