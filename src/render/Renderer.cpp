@@ -82,6 +82,7 @@ struct Texture {
     uint64_t source = 0;  // names the picture among the copies
     int w = 0;
     int h = 0;
+    std::optional<SDL_Color> solid;  // software: every pixel of the picture is this colour
 
     bool Valid() const { return texture != nullptr || surface != nullptr; }
 };
@@ -196,6 +197,7 @@ struct Renderer::Impl {
     struct CachedPicture {
         TexturePtr texture;  // the GL renderer's
         SurfacePtr surface;  // the software renderer's
+        std::optional<SDL_Color> solid;
         uint64_t source = 0;
         int w = 0;
         int h = 0;
@@ -251,6 +253,7 @@ struct Renderer::Impl {
                     if (software) {
                         loaded.surface.reset(SDL_ConvertSurfaceFormat(s.get(), kCopyFormat, 0));
                         loaded.source = ++lastSource;
+                        if (loaded.surface) loaded.solid = SolidColour(*loaded.surface);
                     } else {
                         loaded.texture.reset(SDL_CreateTextureFromSurface(sdl, s.get()));
                     }
@@ -264,7 +267,25 @@ struct Renderer::Impl {
         }
         it->second.lastUsed = serial;
         const CachedPicture& p = it->second;
-        return {p.texture.get(), p.surface.get(), p.source, p.w, p.h};
+        return {p.texture.get(), p.surface.get(), p.source, p.w, p.h, p.solid};
+    }
+
+    // The colour of a picture that is one colour all over (the white that backdrops and bars
+    // are tinted from), which draws upright as a filled rectangle instead of a copy of the
+    // window's size.
+    static std::optional<SDL_Color> SolidColour(const SDL_Surface& s) {
+        if (s.format->format != kCopyFormat || s.w <= 0 || s.h <= 0) return std::nullopt;
+        const auto* first = static_cast<const Uint32*>(s.pixels);
+        for (int y = 0; y < s.h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) +
+                                                              static_cast<ptrdiff_t>(y) * s.pitch);
+            for (int x = 0; x < s.w; ++x) {
+                if (row[x] != *first) return std::nullopt;
+            }
+        }
+        SDL_Color c;
+        SDL_GetRGBA(*first, s.format, &c.r, &c.g, &c.b, &c.a);
+        return c;
     }
 
     // The locked look: the picture's own light and dark, without its colour.
@@ -395,6 +416,16 @@ struct Renderer::Impl {
         int w = static_cast<int>(std::lround(bottomRight.x * scale)) - x0;
         int h = static_cast<int>(std::lround(bottomRight.y * scale)) - y0;
         if (w <= 0 || h <= 0 || x0 >= area.w || y0 >= area.h || x0 + w <= 0 || y0 + h <= 0) return;
+        if (t.solid) {
+            auto times = [](Uint8 a, Uint8 b) { return static_cast<Uint8>((a * b + 127) / 255); };
+            SDL_SetRenderDrawColor(sdl, times(t.solid->r, c.r), times(t.solid->g, c.g),
+                                   times(t.solid->b, c.b), times(t.solid->a, c.a));
+            SDL_Rect fill{x0, y0, w, h};
+            SDL_RenderSetScale(sdl, 1, 1);
+            SDL_RenderFillRect(sdl, &fill);
+            SDL_RenderSetScale(sdl, scale, scale);
+            return;
+        }
         // A whole picture within a pixel of its own size keeps its size, as crisp as it is.
         if (src.x == 0 && src.y == 0 && src.w == t.w && src.h == t.h && std::abs(w - t.w) <= 1 &&
             std::abs(h - t.h) <= 1) {
@@ -1048,7 +1079,7 @@ struct Renderer::Impl {
             DrawImage(*item.node, *item.image, item.xf, item.alpha, item.posePicture);
         if (item.text != nullptr) {
             const TextImage& laid = *item.text;
-            Texture t{laid.texture.get(), laid.surface.get(), laid.source, laid.w, laid.h};
+            Texture t{laid.texture.get(), laid.surface.get(), laid.source, laid.w, laid.h, {}};
             Quad(t, item.xf, item.textRect, 0, 0, 1, 1, Rgba(Color::White(), item.alpha));
         }
     }
