@@ -1,9 +1,10 @@
 #pragma once
 
 // The windowed game: the real clock, the SQLite store in the data folder, sound, fonts, the
-// window, and the frame loop: events, one Tick of the measured frame time, drawing what changed
-// (a frame in which nothing on the screen changed presents nothing), then a sleep until the
-// next frame, at most 60 a second with vsync or without.
+// window and the renderer it draws with (RendererChoice.h), and the frame loop: events, one
+// Tick of the measured frame time, drawing what changed (a frame in which nothing on the screen
+// changed presents nothing), then a sleep until the next frame, at most 60 a second with vsync
+// or without.
 
 #include <chrono>
 #include <functional>
