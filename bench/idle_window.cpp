@@ -1,16 +1,19 @@
 // What the open window costs the person who runs the game while nobody touches it: the real
-// window on a virtual X display (Xvfb, so Mesa's software GL draws it), the home screen after
-// the first-time steps with three fruits on the board, sound off. After the window settles it
-// prints the share of one core the game used over the measured seconds (user + system time of
-// all its threads, from /proc/PID/stat), its peak resident memory (VmHWM) and how many
+// window on a virtual X display (Xvfb, whose only GL is Mesa's software one), the home screen
+// after the first-time steps with three fruits on the board, sound off. After the window settles
+// it prints the share of one core the game used over the measured seconds (user + system time
+// of all its threads, from /proc/PID/stat), its peak resident memory (VmHWM) and how many
 // pictures a second it put on the screen, beside the goals; then the same with a dialog open
-// over the home screen.
+// over the home screen. Each line names the SDL renderer the game got.
 //
 //   idle_window [--seconds 15] [--settle 5] [--screen 1280x1600] [--window WxH]
+//               [--renderers auto[,gl][,software]]
 //
-// First it measures a bare window of the same size with SDL's renderer drawing one picture:
-// under Mesa's software GL that alone is about 100 MB (the LLVM that compiles its shaders),
-// so the game's own share is the difference.
+// By default it measures what the game does by itself (`--renderer auto`); other renderers may
+// be listed for comparison. Before each it measures a bare window of the same size with the
+// same renderer drawing one picture: under Mesa's software GL that alone is about 100 MB (the
+// LLVM that compiles its shaders), so the game's own share is the difference. The short-lived
+// child that asks which GL there is (auto) is a process of its own and counts in neither.
 //
 // Not a test: it needs Xvfb on PATH and takes about a minute. The game runs in a child process
 // made by fork() before anything starts a thread, through the same window loop as the program.
@@ -41,7 +44,9 @@
 #include "app/DialogException.h"
 #include "app/GameWorld.h"
 #include "desktop/DesktopSettings.h"
+#include "desktop/RendererChoice.h"
 #include "desktop/WindowLoop.h"
+#include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "support/SaveFile.h"
 
@@ -60,6 +65,7 @@ struct Options {
     int settle = 5;
     std::string screen = "1280x1600";
     std::string window;  // empty: the size the game picks for the display
+    std::vector<std::string> renderers = {"auto"};
 };
 
 // Written by the game's process, read by the benchmark: lives in memory both share.
@@ -67,19 +73,26 @@ struct Shared {
     std::atomic<uint64_t> presented{0};
     std::atomic<bool> openDialog{false};
     std::atomic<bool> dialogOpen{false};
+    char renderer[32] = {};  // SDL's name of the renderer the window got
 };
 
-// Peak memory of a bare window with SDL's renderer drawing a picture: what the GL driver costs
-// before the game draws anything of its own.
+// Peak memory of a bare window with SDL's renderer drawing a picture: what SDL and the renderer
+// (for GL, its driver) cost before the game draws anything of its own.
 struct Baseline {
     std::atomic<double> peakRssMb{0};
+    char renderer[32] = {};
 };
+
+void CopyName(const std::string& name, char (&to)[32]) {
+    std::snprintf(to, sizeof to, "%s", name.c_str());
+}
 
 struct Measure {
     double cpuPercent = 0;
     double peakRssMb = 0;
     double framesPerSecond = 0;
     size_t terminalLines = 0;
+    std::string renderer;
 };
 
 // The first window of the home screen comes after the loading screen; the home screen stamps
@@ -166,9 +179,9 @@ std::string StartXvfb(const std::string& screen, pid_t& pid) {
 
 // The game's process: the program's own window loop, with a hook that counts the presented
 // pictures and opens the error dialog when asked.
-[[noreturn]] void RunGame(const Options& options, const std::filesystem::path& dataDir,
-                          const std::string& display, const std::filesystem::path& terminal,
-                          Shared& shared) {
+[[noreturn]] void RunGame(const Options& options, const std::string& renderer,
+                          const std::filesystem::path& dataDir, const std::string& display,
+                          const std::filesystem::path& terminal, Shared& shared) {
     int fd = open(terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd >= 0) {
         dup2(fd, 1);
@@ -178,8 +191,9 @@ std::string StartXvfb(const std::string& screen, pid_t& pid) {
     setenv("DISPLAY", (":" + display).c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("SDL_AUDIODRIVER");
-    std::vector<std::string> args = {"--data-dir", dataDir.string(), "--mode",           "editor",
-                                     "--mute",     "--assets",       POMORA_BENCH_ASSETS};
+    std::vector<std::string> args = {
+        "--data-dir", dataDir.string(),    "--mode",     "editor", "--mute",
+        "--assets",   POMORA_BENCH_ASSETS, "--renderer", renderer};
     if (!options.window.empty()) {
         args.emplace_back("--window");
         args.push_back(options.window);
@@ -193,6 +207,7 @@ std::string StartXvfb(const std::string& screen, pid_t& pid) {
         std::_Exit(1);
     }
     pomora::WindowLoopHooks hooks;
+    hooks.rendererChosen = [&shared](const std::string& name) { CopyName(name, shared.renderer); };
     hooks.afterFrame = [&shared](pomora::GameWorld& world, bool presented) {
         if (presented) shared.presented.fetch_add(1);
         if (shared.openDialog.load() && !shared.dialogOpen.load()) {
@@ -216,10 +231,10 @@ double OwnPeakRssMb() {
     return 0;
 }
 
-// A window of the game's size with SDL's default renderer (the game's choice, vsync on),
-// drawing a picture and a rectangle for a second.
-[[noreturn]] void RunBareWindow(const Options& options, const std::string& display,
-                                Baseline& baseline) {
+// A window of the game's size with the renderer the game would choose (vsync on), drawing a
+// picture and a rectangle for a second.
+[[noreturn]] void RunBareWindow(const Options& options, pomora::RendererKind kind,
+                                const std::string& display, Baseline& baseline) {
     int null = open("/dev/null", O_WRONLY);
     if (null >= 0) {
         dup2(null, 1);
@@ -232,11 +247,18 @@ double OwnPeakRssMb() {
     pomora::WindowSize size = pomora::FittingWindowSize();
     if (!options.window.empty())
         std::sscanf(options.window.c_str(), "%dx%d", &size.width, &size.height);
-    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          size.width, size.height, SDL_WINDOW_RESIZABLE);
+    std::optional<pomora::GlProbe> probe;
+    if (kind == pomora::RendererKind::Auto) probe.emplace();
+    SDL_Window* window =
+        SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                         size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    pomora::Log quiet;
     SDL_Renderer* renderer =
-        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        pomora::CreateWindowRenderer(window, kind, true, probe ? &*probe : nullptr, quiet);
+    probe.reset();
     if (renderer == nullptr) std::_Exit(1);
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0) CopyName(info.name, baseline.renderer);
     SDL_Texture* picture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 64, 64);
     SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
@@ -251,20 +273,22 @@ double OwnPeakRssMb() {
     std::_Exit(0);
 }
 
-double MeasureBareWindow(const Options& options, const std::string& display) {
+// The bare window's peak memory and the renderer it got.
+std::pair<double, std::string> MeasureBareWindow(const Options& options, pomora::RendererKind kind,
+                                                 const std::string& display) {
     void* memory =
         mmap(nullptr, sizeof(Baseline), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) return 0;
+    if (memory == MAP_FAILED) return {0, ""};
     auto* baseline = new (memory) Baseline;
     std::cout.flush();
     pid_t pid = fork();
-    if (pid == 0) RunBareWindow(options, display, *baseline);
+    if (pid == 0) RunBareWindow(options, kind, display, *baseline);
     int status = 0;
     waitpid(pid, &status, 0);
-    double mb = baseline->peakRssMb.load();
+    std::pair<double, std::string> result{baseline->peakRssMb.load(), baseline->renderer};
     baseline->~Baseline();
     munmap(memory, sizeof(Baseline));
-    return mb;
+    return result;
 }
 
 bool WaitFor(pid_t pid, std::chrono::milliseconds timeout, int& status) {
@@ -276,10 +300,10 @@ bool WaitFor(pid_t pid, std::chrono::milliseconds timeout, int& status) {
     return false;
 }
 
-std::optional<Measure> MeasureCase(const Options& options, bool withDialog,
-                                   const std::filesystem::path& dir, const std::string& display,
-                                   std::string& error) {
-    std::filesystem::path dataDir = dir / (withDialog ? "data-dialog" : "data-home");
+std::optional<Measure> MeasureCase(const Options& options, const std::string& renderer,
+                                   bool withDialog, const std::filesystem::path& dir,
+                                   const std::string& display, std::string& error) {
+    std::filesystem::path dataDir = dir / (renderer + (withDialog ? "-data-dialog" : "-data-home"));
     std::filesystem::create_directories(dataDir);
     std::filesystem::permissions(dataDir, std::filesystem::perms::owner_all);
     std::filesystem::path storeFile = dataDir / "prefs.sqlite3";
@@ -292,7 +316,7 @@ std::optional<Measure> MeasureCase(const Options& options, bool withDialog,
         store.SetInt("game_item_level2", 3);
         store.Save();
     }
-    std::filesystem::path terminal = dir / (withDialog ? "dialog.log" : "home.log");
+    std::filesystem::path terminal = dir / (renderer + (withDialog ? "-dialog.log" : "-home.log"));
 
     void* memory =
         mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
@@ -304,7 +328,7 @@ std::optional<Measure> MeasureCase(const Options& options, bool withDialog,
     std::cout.flush();
     std::cerr.flush();
     pid_t pid = fork();
-    if (pid == 0) RunGame(options, dataDir, display, terminal, *shared);
+    if (pid == 0) RunGame(options, renderer, dataDir, display, terminal, *shared);
 
     std::optional<Measure> result;
     int status = 0;
@@ -346,6 +370,7 @@ std::optional<Measure> MeasureCase(const Options& options, bool withDialog,
                 m.cpuPercent = 100.0 * (*cpu1 - *cpu0) / wall;
                 m.peakRssMb = PeakRssMb(pid);
                 m.framesPerSecond = static_cast<double>(frames1 - frames0) / wall;
+                m.renderer = shared->renderer;
                 result = m;
             }
         }
@@ -371,10 +396,11 @@ void Print(const char* name, const Measure& m, double bare) {
     bool cpuOk = m.cpuPercent <= kCpuGoalPercent;
     bool rssOk = m.peakRssMb <= kRssGoalMb;
     std::printf(
-        "%-16s %7.1f %% (goal <= %.0f %%: %-6s) %7.1f MB (goal <= %.0f MB: %-6s) "
+        "%-16s %-9s %7.1f %% (goal <= %.0f %%: %-6s) %7.1f MB (goal <= %.0f MB: %-6s) "
         "%+6.1f MB over the bare window  %5.1f frames/s  %zu terminal lines\n",
-        name, m.cpuPercent, kCpuGoalPercent, cpuOk ? "met" : "MISSED", m.peakRssMb, kRssGoalMb,
-        rssOk ? "met" : "MISSED", m.peakRssMb - bare, m.framesPerSecond, m.terminalLines);
+        name, m.renderer.c_str(), m.cpuPercent, kCpuGoalPercent, cpuOk ? "met" : "MISSED",
+        m.peakRssMb, kRssGoalMb, rssOk ? "met" : "MISSED", m.peakRssMb - bare, m.framesPerSecond,
+        m.terminalLines);
 }
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -390,20 +416,29 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.screen = value;
         } else if (flag == "--window") {
             o.window = value;
+        } else if (flag == "--renderers") {
+            o.renderers.clear();
+            std::istringstream list(value);
+            for (std::string r; std::getline(list, r, ',');) {
+                if (r != "auto" && r != "gl" && r != "software") return false;
+                o.renderers.push_back(r);
+            }
         } else {
             return false;
         }
     }
-    return o.seconds > 0 && o.settle >= 0;
+    return o.seconds > 0 && o.settle >= 0 && !o.renderers.empty();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The game asks its own program which GL there is; here that program is this one.
+    if (argc > 1 && argv[1] == pomora::kGlProbeFlag) pomora::RunGlProbe();
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::cerr << "usage: idle_window [--seconds 15] [--settle 5] [--screen 1280x1600] "
-                     "[--window WxH]\n";
+                     "[--window WxH] [--renderers auto,gl,software]\n";
         return 2;
     }
     char pattern[] = "/tmp/pomora-idle-window-XXXXXX";
@@ -424,19 +459,26 @@ int main(int argc, char** argv) {
         "of settling\n",
         options.screen.c_str(), options.seconds, options.settle);
     int exitCode = 0;
-    double bare = MeasureBareWindow(options, display);
-    std::printf("%-16s %34s %7.1f MB (SDL and its renderer alone)\n", "bare window", "", bare);
-    for (bool withDialog : {false, true}) {
-        std::string error;
-        auto m = MeasureCase(options, withDialog, dir, display, error);
-        const char* name = withDialog ? "home + dialog" : "home screen";
-        if (m) {
-            Print(name, *m, bare);
-        } else {
-            std::printf("%-16s failed: %s\n", name, error.c_str());
-            exitCode = 1;
+    for (const std::string& renderer : options.renderers) {
+        std::printf("--renderer %s\n", renderer.c_str());
+        pomora::RendererKind kind = renderer == "gl"         ? pomora::RendererKind::Gl
+                                    : renderer == "software" ? pomora::RendererKind::Software
+                                                             : pomora::RendererKind::Auto;
+        auto [bare, bareRenderer] = MeasureBareWindow(options, kind, display);
+        std::printf("%-16s %-9s %34s %7.1f MB (SDL and this renderer alone)\n", "bare window",
+                    bareRenderer.c_str(), "", bare);
+        for (bool withDialog : {false, true}) {
+            std::string error;
+            auto m = MeasureCase(options, renderer, withDialog, dir, display, error);
+            const char* name = withDialog ? "home + dialog" : "home screen";
+            if (m) {
+                Print(name, *m, bare);
+            } else {
+                std::printf("%-16s failed: %s\n", name, error.c_str());
+                exitCode = 1;
+            }
+            std::fflush(stdout);
         }
-        std::fflush(stdout);
     }
     kill(xvfb, SIGTERM);
     int status = 0;

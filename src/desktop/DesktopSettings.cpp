@@ -127,6 +127,22 @@ const std::vector<Option>& Options() {
              s.assets = std::filesystem::absolute(v);
              return {};
          }},
+        {"--renderer", "POMORA_RENDERER", "auto|gl|software",
+         "how the window draws: gl (SDL's OpenGL renderer), software (SDL's own, no GL), or "
+         "auto: gl unless that GL is itself drawn in software (a virtual machine or display)",
+         [](const EnvLookup&, const std::string&) { return std::string("auto"); },
+         [](const std::string& v, DesktopSettings& s) -> std::string {
+             if (v == "auto") {
+                 s.renderer = RendererKind::Auto;
+             } else if (v == "gl") {
+                 s.renderer = RendererKind::Gl;
+             } else if (v == "software") {
+                 s.renderer = RendererKind::Software;
+             } else {
+                 return "--renderer is auto, gl or software, not \"" + v + "\"";
+             }
+             return {};
+         }},
         {"--no-vsync", nullptr, nullptr,
          "present without waiting for the display (frames stay at most 60 a second)",
          [](const EnvLookup&, const std::string&) { return std::string("vsync on"); },

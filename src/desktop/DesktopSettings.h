@@ -18,6 +18,10 @@ struct WindowSize {
     int height = 0;
 };
 
+// Which of SDL's renderers draws the window: Auto takes SDL's GL renderer unless its GL is a
+// software rasteriser (or there is none), then SDL's own software renderer.
+enum class RendererKind { Auto, Gl, Software };
+
 struct DesktopSettings {
     std::filesystem::path dataDir;
     std::filesystem::path assets;
@@ -26,6 +30,7 @@ struct DesktopSettings {
     std::optional<WindowSize> window;
     bool mute = false;
     bool vsync = true;
+    RendererKind renderer = RendererKind::Auto;
     // Quit after this many presented frames and report the start-up time; 0 runs on.
     int quitAfterFrames = 0;
 };

@@ -15,6 +15,7 @@
 #include "desktop/DesktopSettings.h"
 #include "desktop/FramePacer.h"
 #include "desktop/PointerTranslator.h"
+#include "desktop/RendererChoice.h"
 #include "platform/Clock.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/Engine.h"
@@ -94,6 +95,9 @@ WindowSize FittingWindowSize() {
 
 int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point processStart,
                   std::ostream& err, const WindowLoopHooks& hooks) {
+    // Asked first, so that the GL's answer comes while the game starts up.
+    std::optional<GlProbe> probe;
+    if (settings.renderer == RendererKind::Auto) probe.emplace();
     std::string error;
     std::optional<Fonts> fonts = FindFonts(error);
     if (!fonts) {
@@ -135,18 +139,8 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
         err << "pomora: cannot open a window: " << SDL_GetError() << "\n";
         return 1;
     }
-    Uint32 vsync = settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    std::unique_ptr<SDL_Renderer, RendererDeleter> sdlRenderer(
-        SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | vsync));
-    if (!sdlRenderer)
-        sdlRenderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE | vsync));
-    if (!sdlRenderer) {
-        err << "pomora: cannot draw into the window: " << SDL_GetError() << "\n";
-        return 1;
-    }
-    const int designW = static_cast<int>(Engine::kDesignSize.x);
-    const int designH = static_cast<int>(Engine::kDesignSize.y);
-    SDL_RenderSetLogicalSize(sdlRenderer.get(), designW, designH);
+    // Outlives everything drawn with it.
+    std::unique_ptr<SDL_Renderer, RendererDeleter> sdlRenderer;
 
     Resources resources(settings.assets);
     RealClock clock;
@@ -158,6 +152,21 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
                         settings.game);
         world.Start();
         Engine& engine = world.GetEngine();
+
+        // Made once the world has started, so that a probe of the GL has had that time.
+        sdlRenderer.reset(CreateWindowRenderer(window.get(), settings.renderer, settings.vsync,
+                                               probe ? &*probe : nullptr, log));
+        probe.reset();
+        if (!sdlRenderer) {
+            err << "pomora: cannot draw into the window: " << SDL_GetError() << "\n";
+            return 1;
+        }
+        SDL_RendererInfo rendererInfo;
+        std::string rendererName =
+            SDL_GetRendererInfo(sdlRenderer.get(), &rendererInfo) == 0 ? rendererInfo.name : "";
+        if (hooks.rendererChosen) hooks.rendererChosen(rendererName);
+        SDL_RenderSetLogicalSize(sdlRenderer.get(), static_cast<int>(Engine::kDesignSize.x),
+                                 static_cast<int>(Engine::kDesignSize.y));
         Renderer renderer(sdlRenderer.get(), resources, *fonts);
         PointerTranslator pointer(Engine::kDesignSize);
 
@@ -192,7 +201,7 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
             if (settings.quitAfterFrames > 0) {
                 if (presented && !shown)
                     err << "pomora: first frame presented " << MillisSince(processStart)
-                        << " ms after start\n"
+                        << " ms after start (" << rendererName << " renderer)\n"
                         << std::flush;
                 if (frames >= settings.quitAfterFrames) running = false;
             }

@@ -10,11 +10,15 @@
 #include "automation/HeadlessMain.h"
 #include "desktop/DesktopSettings.h"
 #include "desktop/HeadlessScreenshots.h"
+#include "desktop/RendererChoice.h"
 #include "desktop/WindowLoop.h"
 
 int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef POMORA_HAS_RENDER
+    if (!args.empty() && args.front() == pomora::kGlProbeFlag) pomora::RunGlProbe();
+#endif
     if (!args.empty() && args.front() == "--headless") {
         args.erase(args.begin());
 #ifdef POMORA_HAS_RENDER

@@ -1,6 +1,6 @@
-// Sections: pictures and their caches; quads, nine-slices and fills; masks; fonts; text
-// layout and its cache; the display list; drawing in full; drawing what changed; the PNG of a
-// scene.
+// Sections: pictures and their caches; copies at the drawn size; quads, nine-slices and fills;
+// masks; fonts; text layout and its cache; the display list; drawing in full; drawing what
+// changed; the PNG of a scene.
 //
 // The window keeps its picture in a canvas, a texture of the window's resolution. Each frame
 // the scene is walked into a display list (what each node draws, where, under which clip, and
@@ -8,6 +8,11 @@
 // whose pixels changed, and only those are painted again: cleared, then every item that meets
 // them drawn in order under a clip. The canvas is then copied to the window in one call. A
 // frame whose scene has the revision of the last one does nothing at all.
+//
+// A part painted again must come out as the whole would have: every primitive has to cut
+// exactly at a clip. Under SDL's GL renderer they do. SDL's software renderer scales a picture
+// relative to the piece of it a clip lets through, so there upright pictures are drawn 1:1 from
+// copies scaled to their output size (see "copies at the drawn size"); its triangles are exact.
 
 #include "render/Renderer.h"
 
@@ -42,6 +47,11 @@ constexpr SDL_Color kBackground{0x2b, 0x1d, 0x12, 0xff};
 
 // Laid-out texts kept at most, in bytes of picture; the least recently drawn go first.
 constexpr size_t kTextBudgetBytes = 4u << 20;
+// The same for the software renderer's copies of pictures at their drawn sizes, at least:
+// enough for every picture of a screen at a large window's size.
+constexpr size_t kCopyBudgetBytes = 32u << 20;
+// The pixels of pictures and their copies under the software renderer.
+constexpr Uint32 kCopyFormat = SDL_PIXELFORMAT_ARGB8888;
 
 SDL_FPoint ToSdl(Vec2 p) {
     return {p.x, kDesignH - p.y};
@@ -64,11 +74,42 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-// A picture as the drawing code sees it; the caches own the texture.
+// A picture as the drawing code sees it; the caches own it. Under the GL renderer it is a
+// texture; under the software renderer, its pixels, drawn through copies.
 struct Texture {
     SDL_Texture* texture = nullptr;
+    SDL_Surface* surface = nullptr;
+    uint64_t source = 0;  // names the picture among the copies
     int w = 0;
     int h = 0;
+    std::optional<SDL_Color> solid;  // software: every pixel of the picture is this colour
+
+    bool Valid() const { return texture != nullptr || surface != nullptr; }
+};
+
+// A copy of the part (x, y, w, h) of a picture at outW x outH output pixels.
+struct CopyKey {
+    uint64_t source = 0;
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    int outW = 0;
+    int outH = 0;
+
+    bool SamePart(const CopyKey& o) const {
+        return source == o.source && x == o.x && y == o.y && w == o.w && h == o.h;
+    }
+    friend bool operator==(const CopyKey&, const CopyKey&) = default;
+};
+
+struct CopyKeyHash {
+    size_t operator()(const CopyKey& k) const {
+        size_t h = std::hash<uint64_t>()(k.source);
+        for (int v : {k.x, k.y, k.w, k.h, k.outW, k.outH})
+            h = h * 31 + std::hash<int>()(v);
+        return h;
+    }
 };
 
 // One decoded UTF-8 code point and where it sits in the text.
@@ -142,6 +183,7 @@ struct Renderer::Impl {
     ~Impl() {
         // The textures go before the renderer that made them, the fonts before TTF_Quit.
         canvas.reset();
+        copies.clear();
         pictures.clear();
         texts.clear();
         for (Face* face : {&regularFace, &boldFace, &emojiFace}) {
@@ -153,7 +195,10 @@ struct Renderer::Impl {
     // ----- pictures and their caches
 
     struct CachedPicture {
-        TexturePtr texture;
+        TexturePtr texture;  // the GL renderer's
+        SurfacePtr surface;  // the software renderer's
+        std::optional<SDL_Color> solid;
+        uint64_t source = 0;
         int w = 0;
         int h = 0;
         uint64_t lastUsed = 0;
@@ -171,8 +216,13 @@ struct Renderer::Impl {
     // Pictures the current display list does not show go at once (the loading screen's
     // background before the home screen's loads); a picture that comes back is loaded again.
     void ReleaseUnusedPictures() {
-        std::erase_if(pictures,
-                      [this](const auto& entry) { return entry.second.lastUsed < serial; });
+        std::vector<uint64_t> gone;
+        std::erase_if(pictures, [&](const auto& entry) {
+            if (entry.second.lastUsed >= serial) return false;
+            gone.push_back(entry.second.source);
+            return true;
+        });
+        DropCopies(gone);
     }
 
     // A downloaded picture (the player's avatar) is drawn from its bytes, never a file.
@@ -198,9 +248,15 @@ struct Renderer::Impl {
                                          file.get(), SDL_PIXELFORMAT_RGBA32, 0)};
                 if (s) {
                     if (gray) MakeGray(*s);
-                    loaded.texture.reset(SDL_CreateTextureFromSurface(sdl, s.get()));
                     loaded.w = s->w;
                     loaded.h = s->h;
+                    if (software) {
+                        loaded.surface.reset(SDL_ConvertSurfaceFormat(s.get(), kCopyFormat, 0));
+                        loaded.source = ++lastSource;
+                        if (loaded.surface) loaded.solid = SolidColour(*loaded.surface);
+                    } else {
+                        loaded.texture.reset(SDL_CreateTextureFromSurface(sdl, s.get()));
+                    }
                     if (loaded.texture) {
                         SDL_SetTextureBlendMode(loaded.texture.get(), SDL_BLENDMODE_BLEND);
                         SDL_SetTextureScaleMode(loaded.texture.get(), SDL_ScaleModeLinear);
@@ -210,7 +266,26 @@ struct Renderer::Impl {
             it = pictures.emplace(std::move(key), std::move(loaded)).first;
         }
         it->second.lastUsed = serial;
-        return {it->second.texture.get(), it->second.w, it->second.h};
+        const CachedPicture& p = it->second;
+        return {p.texture.get(), p.surface.get(), p.source, p.w, p.h, p.solid};
+    }
+
+    // The colour of a picture that is one colour all over (the white that backdrops and bars
+    // are tinted from), which draws upright as a filled rectangle instead of a copy of the
+    // window's size.
+    static std::optional<SDL_Color> SolidColour(const SDL_Surface& s) {
+        if (s.format->format != kCopyFormat || s.w <= 0 || s.h <= 0) return std::nullopt;
+        const auto* first = static_cast<const Uint32*>(s.pixels);
+        for (int y = 0; y < s.h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) +
+                                                              static_cast<ptrdiff_t>(y) * s.pitch);
+            for (int x = 0; x < s.w; ++x) {
+                if (row[x] != *first) return std::nullopt;
+            }
+        }
+        SDL_Color c;
+        SDL_GetRGBA(*first, s.format, &c.r, &c.g, &c.b, &c.a);
+        return c;
     }
 
     // The locked look: the picture's own light and dark, without its colour.
@@ -227,6 +302,161 @@ struct Renderer::Impl {
             }
         }
         SDL_UnlockSurface(&s);
+    }
+
+    // ----- copies at the drawn size (the software renderer)
+
+    // SDL's software renderer scales a picture from the piece of it that the clip lets through,
+    // so a picture painted again under a part's clip would be sampled at other points than the
+    // whole was. Drawn from a copy of exactly its output size, a picture is copied 1:1 and a clip
+    // only cuts it. A copy is scaled the way SDL scales (bilinear) and kept by picture, part
+    // and size within a budget, the least recently drawn going first.
+
+    struct Copy {
+        TexturePtr texture;
+        size_t bytes = 0;
+        uint64_t lastUsed = 0;
+        int frames = 0;  // that drew it
+    };
+
+    // The texture to draw the part `src` of `t` from at outW x outH output pixels; `src`
+    // becomes the part of that texture to draw. Null when it cannot be made.
+    SDL_Texture* CopyAt(const Texture& t, SDL_Rect& src, int outW, int outH) {
+        bool unscaled = src.w == outW && src.h == outH;
+        // Unscaled, any part is drawn from the copy of the whole picture at its own size.
+        CopyKey key = unscaled ? CopyKey{t.source, 0, 0, t.w, t.h, t.w, t.h}
+                               : CopyKey{t.source, src.x, src.y, src.w, src.h, outW, outH};
+        auto it = copies.find(key);
+        if (it == copies.end()) {
+            if (t.surface == nullptr) return nullptr;
+            ForgetPassedSizes(key);
+            Copy made;
+            made.texture = unscaled ? TexturePtr{SDL_CreateTextureFromSurface(sdl, t.surface)}
+                                    : Scaled(*t.surface, src, outW, outH);
+            if (!made.texture) return nullptr;
+            SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
+            made.bytes = static_cast<size_t>(key.outW) * static_cast<size_t>(key.outH) * 4;
+            copyBytes += made.bytes;
+            it = copies.emplace(key, std::move(made)).first;
+        }
+        if (it->second.lastUsed != serial) {
+            it->second.lastUsed = serial;
+            ++it->second.frames;
+            KeepCopiesInBudget();
+        }
+        if (!unscaled) src = {0, 0, outW, outH};
+        return it->second.texture.get();
+    }
+
+    // The whole picture at its own size, for the triangles of turned pictures and fills.
+    SDL_Texture* Whole(const Texture& t) {
+        if (!software) return t.texture;
+        SDL_Rect all{0, 0, t.w, t.h};
+        return CopyAt(t, all, t.w, t.h);
+    }
+
+    // The part `src` of `from` scaled to w x h, written straight into a new texture's pixels.
+    TexturePtr Scaled(SDL_Surface& from, const SDL_Rect& src, int w, int h) {
+        TexturePtr texture{SDL_CreateTexture(sdl, kCopyFormat, SDL_TEXTUREACCESS_STREAMING, w, h)};
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!texture || SDL_LockTexture(texture.get(), nullptr, &pixels, &pitch) != 0) return {};
+        SurfacePtr into{SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, kCopyFormat)};
+        bool done = into && SDL_SoftStretchLinear(&from, &src, into.get(), nullptr) == 0;
+        SDL_UnlockTexture(texture.get());
+        return done ? std::move(texture) : TexturePtr{};
+    }
+
+    // A picture whose size is tweened is drawn at a new size in each frame; the sizes it has
+    // passed through (drawn once, not in this frame) go as the next is made, so that a tween
+    // neither fills the budget nor pushes out the copies the rest of the screen uses.
+    void ForgetPassedSizes(const CopyKey& key) {
+        std::erase_if(copies, [&](const auto& entry) {
+            bool passed = entry.first.SamePart(key) && entry.second.frames == 1 &&
+                          entry.second.lastUsed < serial;
+            if (passed) copyBytes -= entry.second.bytes;
+            return passed;
+        });
+    }
+
+    // The budget holds a few screens' worth of pictures at the window's size, and never less
+    // than its least.
+    void KeepCopiesInBudget() {
+        size_t budget = std::max(kCopyBudgetBytes, static_cast<size_t>(area.Area()) * 4 * 6);
+        while (copyBytes > budget) {
+            auto oldest = copies.end();
+            for (auto it = copies.begin(); it != copies.end(); ++it) {
+                if (it->second.lastUsed < serial &&
+                    (oldest == copies.end() || it->second.lastUsed < oldest->second.lastUsed))
+                    oldest = it;
+            }
+            if (oldest == copies.end()) return;  // all in use by this frame
+            copyBytes -= oldest->second.bytes;
+            copies.erase(oldest);
+        }
+    }
+
+    // The copies of pictures and texts that are gone.
+    void DropCopies(const std::vector<uint64_t>& sources) {
+        if (sources.empty() || copies.empty()) return;
+        std::erase_if(copies, [&](const auto& entry) {
+            bool gone =
+                std::find(sources.begin(), sources.end(), entry.first.source) != sources.end();
+            if (gone) copyBytes -= entry.second.bytes;
+            return gone;
+        });
+    }
+
+    // Upright under the software renderer: the edges rounded to whole output pixels (the same in
+    // a whole paint and a partial one), drawn 1:1 from a copy of that size.
+    void CopyUpright(const Texture& t, SDL_FPoint topLeft, SDL_FPoint bottomRight, SDL_Rect src,
+                     SDL_Color c) {
+        int x0 = static_cast<int>(std::lround(topLeft.x * scale));
+        int y0 = static_cast<int>(std::lround(topLeft.y * scale));
+        int w = static_cast<int>(std::lround(bottomRight.x * scale)) - x0;
+        int h = static_cast<int>(std::lround(bottomRight.y * scale)) - y0;
+        if (w <= 0 || h <= 0 || x0 >= area.w || y0 >= area.h || x0 + w <= 0 || y0 + h <= 0) return;
+        if (t.solid) {
+            auto times = [](Uint8 a, Uint8 b) { return static_cast<Uint8>((a * b + 127) / 255); };
+            SDL_SetRenderDrawColor(sdl, times(t.solid->r, c.r), times(t.solid->g, c.g),
+                                   times(t.solid->b, c.b), times(t.solid->a, c.a));
+            SDL_Rect fill{x0, y0, w, h};
+            SDL_RenderSetScale(sdl, 1, 1);
+            SDL_RenderFillRect(sdl, &fill);
+            SDL_RenderSetScale(sdl, scale, scale);
+            return;
+        }
+        // A whole picture within a pixel of its own size keeps its size, as crisp as it is.
+        if (src.x == 0 && src.y == 0 && src.w == t.w && src.h == t.h && std::abs(w - t.w) <= 1 &&
+            std::abs(h - t.h) <= 1) {
+            w = t.w;
+            h = t.h;
+        }
+        SDL_Texture* copy = CopyAt(t, src, w, h);
+        if (copy == nullptr) return;
+        SDL_SetTextureColorMod(copy, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(copy, c.a);
+        SDL_Rect dst{x0, y0, w, h};
+        SDL_RenderSetScale(sdl, 1, 1);
+        SDL_RenderCopy(sdl, copy, &src, &dst);
+        SDL_RenderSetScale(sdl, scale, scale);
+    }
+
+    // SDL's software renderer draws two triangles that make an axis-aligned rectangle as one
+    // scaled copy, which a clip cuts wrongly (and which drops a quarter turn); a flat triangle
+    // after each keeps them triangles, which it draws the same pixels under any clip.
+    void Triangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& v,
+                   const std::vector<int>& idx) {
+        const std::vector<int>* order = &idx;
+        if (software && texture != nullptr) {
+            separated.clear();
+            for (size_t i = 0; i + 2 < idx.size(); i += 3)
+                separated.insert(separated.end(),
+                                 {idx[i], idx[i + 1], idx[i + 2], idx[i], idx[i], idx[i]});
+            order = &separated;
+        }
+        SDL_RenderGeometry(sdl, texture, v.data(), static_cast<int>(v.size()), order->data(),
+                           static_cast<int>(order->size()));
     }
 
     // ----- clipping, in output pixels of the current target
@@ -312,8 +542,7 @@ struct Renderer::Impl {
                 indices.insert(indices.end(), {a, d, e, a, e, b});
             }
         }
-        SDL_RenderGeometry(sdl, texture, mesh.data(), static_cast<int>(mesh.size()), indices.data(),
-                           static_cast<int>(indices.size()));
+        Triangles(texture, mesh, indices);
     }
 
     // Draws the part (u0..u1, v0..v1) of a texture over the local rectangle r under xf.
@@ -323,7 +552,7 @@ struct Renderer::Impl {
         SDL_FPoint p[4] = {ToSdl(xf.Apply({r.x, r.y})), ToSdl(xf.Apply({r.x, r.y + r.h})),
                            ToSdl(xf.Apply({r.x + r.w, r.y + r.h})),
                            ToSdl(xf.Apply({r.x + r.w, r.y}))};
-        if (xf.b == 0 && xf.c == 0 && xf.a > 0 && xf.d > 0 && t.texture != nullptr) {
+        if (xf.b == 0 && xf.c == 0 && xf.a > 0 && xf.d > 0 && t.Valid()) {
             // Upright: a plain copy, which every renderer does fastest.
             SDL_FRect dst{p[1].x, p[1].y, p[3].x - p[1].x, p[3].y - p[1].y};
             if (dst.x > kDesignW || dst.y > kDesignH || dst.x + dst.w < 0 || dst.y + dst.h < 0)
@@ -334,13 +563,17 @@ struct Renderer::Impl {
             src.w = static_cast<int>(std::lround(u1 * fw)) - src.x;
             src.h = static_cast<int>(std::lround(v1 * fh)) - src.y;
             if (src.w <= 0 || src.h <= 0) return;
+            if (software) {
+                CopyUpright(t, p[1], p[3], src, c);
+                return;
+            }
             SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(t.texture, c.a);
             SDL_RenderCopyF(sdl, t.texture, &src, &dst);
             return;
         }
         SDL_FPoint uv[4] = {{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
-        Patch(t.texture, p, uv, c);
+        if (SDL_Texture* all = Whole(t)) Patch(all, p, uv, c);
     }
 
     void NineSlice(const Texture& t, const Affine2D& xf, Rect r, Vec4 b, SDL_Color c) {
@@ -395,8 +628,7 @@ struct Renderer::Impl {
                 idx.push_back(i + 1);
             }
         }
-        SDL_RenderGeometry(sdl, t.texture, v.data(), static_cast<int>(v.size()), idx.data(),
-                           static_cast<int>(idx.size()));
+        if (SDL_Texture* all = Whole(t)) Triangles(all, v, idx);
     }
 
     void DrawImage(const Node& node, const Image& image, const Affine2D& xf, float alpha,
@@ -415,7 +647,7 @@ struct Renderer::Impl {
         }
         if (picture == nullptr) return;
         Texture t = LoadTexture(*picture, material && material->shader == "gray");
-        if (t.texture == nullptr) return;
+        if (!t.Valid()) return;
         if (image.PreserveAspect() && t.w > 0 && t.h > 0) {
             float k = std::min(r.w / static_cast<float>(t.w), r.h / static_cast<float>(t.h));
             float w = static_cast<float>(t.w) * k, h = static_cast<float>(t.h) * k;
@@ -543,7 +775,9 @@ struct Renderer::Impl {
     // ----- text layout and its cache
 
     struct TextImage {
-        TexturePtr texture;
+        TexturePtr texture;  // the GL renderer's
+        SurfacePtr surface;  // the software renderer's
+        uint64_t source = 0;
         int w = 0;  // in output pixels
         int h = 0;
         float width = 0;  // in design pixels
@@ -709,12 +943,18 @@ struct Renderer::Impl {
         }
 
         TextImage image;
-        image.texture.reset(SDL_CreateTextureFromSurface(sdl, target));
-        if (!image.texture) return nullptr;
+        if (software) {
+            image.surface.reset(SDL_ConvertSurfaceFormat(target, kCopyFormat, 0));
+            if (!image.surface) return nullptr;
+            image.source = ++lastSource;
+        } else {
+            image.texture.reset(SDL_CreateTextureFromSurface(sdl, target));
+            if (!image.texture) return nullptr;
+            SDL_SetTextureBlendMode(image.texture.get(), SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(image.texture.get(), SDL_ScaleModeLinear);
+        }
         image.w = surfaceW;
         image.h = surfaceH;
-        SDL_SetTextureBlendMode(image.texture.get(), SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(image.texture.get(), SDL_ScaleModeLinear);
         image.width = static_cast<float>(surfaceW) / zoom;
         image.height = static_cast<float>(surfaceH) / zoom;
         image.lastUsed = serial;
@@ -735,6 +975,7 @@ struct Renderer::Impl {
             }
             if (oldest == texts.end()) return;
             textBytes -= oldest->second.Bytes();
+            DropCopies({oldest->second.source});
             texts.erase(oldest);
         }
     }
@@ -837,7 +1078,8 @@ struct Renderer::Impl {
         if (item.image != nullptr)
             DrawImage(*item.node, *item.image, item.xf, item.alpha, item.posePicture);
         if (item.text != nullptr) {
-            Texture t{item.text->texture.get(), item.text->w, item.text->h};
+            const TextImage& laid = *item.text;
+            Texture t{laid.texture.get(), laid.surface.get(), laid.source, laid.w, laid.h, {}};
             Quad(t, item.xf, item.textRect, 0, 0, 1, 1, Rgba(Color::White(), item.alpha));
         }
     }
@@ -990,6 +1232,14 @@ struct Renderer::Impl {
     void Compose() {
         SDL_SetRenderDrawColor(sdl, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
         SDL_RenderClear(sdl);
+        if (software) {
+            // Its copies truncate the scaled size, which would shrink the canvas by a pixel.
+            SDL_Rect dst{0, 0, viewport.w, viewport.h};
+            SDL_RenderSetScale(sdl, 1, 1);
+            SDL_RenderCopy(sdl, canvas.get(), nullptr, &dst);
+            SDL_RenderSetScale(sdl, scale, scale);
+            return;
+        }
         SDL_FRect dst{0, 0, static_cast<float>(viewport.w) / scale,
                       static_cast<float>(viewport.h) / scale};
         SDL_RenderCopyF(sdl, canvas.get(), nullptr, &dst);
@@ -1023,9 +1273,7 @@ struct Renderer::Impl {
         drawnRevision = revision;
         DirtyRegion dirty;
         FindChanges(dirty);
-        // The software renderer cuts a scaled picture differently where a clip crosses it, so
-        // there a changed frame is painted whole to stay the same picture.
-        if (whole || (software && !dirty.Empty())) {
+        if (whole) {
             dirty.Clear();
             dirty.Add(area);
         }
@@ -1058,8 +1306,10 @@ struct Renderer::Impl {
     // trim. The kept picture does not need them; what is painted again makes them again.
     void Trim() {
         uint64_t keepFrom = std::min(trimMark, serial);
+        std::vector<uint64_t> gone;
         for (auto it = pictures.begin(); it != pictures.end();) {
             if (it->second.lastUsed < keepFrom) {
+                gone.push_back(it->second.source);
                 it = pictures.erase(it);
             } else {
                 ++it;
@@ -1068,11 +1318,18 @@ struct Renderer::Impl {
         for (auto it = texts.begin(); it != texts.end();) {
             if (it->second.lastUsed < keepFrom) {
                 textBytes -= it->second.Bytes();
+                gone.push_back(it->second.source);
                 it = texts.erase(it);
             } else {
                 ++it;
             }
         }
+        DropCopies(gone);
+        std::erase_if(copies, [&](const auto& entry) {
+            bool old = entry.second.lastUsed < keepFrom;
+            if (old) copyBytes -= entry.second.bytes;
+            return old;
+        });
         trimMark = serial;
     }
 
@@ -1087,8 +1344,12 @@ struct Renderer::Impl {
     std::unordered_map<TextKey, TextImage, TextKeyHash> texts;
     size_t textBytes = 0;
     bool software = false;
+    std::unordered_map<CopyKey, Copy, CopyKeyHash> copies;
+    size_t copyBytes = 0;
+    uint64_t lastSource = 0;
     std::vector<SDL_Vertex> mesh;
     std::vector<int> indices;
+    std::vector<int> separated;
 
     // This frame.
     uint64_t serial = 0;  // counts display lists; what a list uses is stamped with it
@@ -1140,6 +1401,8 @@ RendererStats Renderer::Stats() const {
     s.pictures = _impl->pictures.size();
     s.texts = _impl->texts.size();
     s.textBytes = _impl->textBytes;
+    s.copies = _impl->copies.size();
+    s.copyBytes = _impl->copyBytes;
     using Keeper = Impl::Keeper;
     s.keeper = _impl->keeper == Keeper::Window   ? "window"
                : _impl->keeper == Keeper::Canvas ? "canvas"

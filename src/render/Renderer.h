@@ -34,6 +34,8 @@ struct RendererStats {
     size_t pictures = 0;        // pictures loaded
     size_t texts = 0;           // laid-out texts cached
     size_t textBytes = 0;
+    size_t copies = 0;  // the software renderer's pictures at their drawn sizes
+    size_t copyBytes = 0;
     // Where the window keeps its picture between frames: "window" (its own buffer),
     // "canvas" (a texture copied to it whole), or empty before the first frame.
     std::string keeper;

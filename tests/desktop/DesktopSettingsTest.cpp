@@ -33,7 +33,7 @@ Env Headless(Env extra = {}) {
                {"POMORA_BACKEND", std::nullopt},  {"POMORA_WECHAT_ORIGIN", std::nullopt},
                {"POMORA_MUTE", std::nullopt},     {"POMORA_PAYLOAD_KEY_FILE", std::nullopt},
                {"POMORA_CA_FILE", std::nullopt},  {"POMORA_WINDOW", std::nullopt},
-               {"POMORA_ASSETS", std::nullopt}};
+               {"POMORA_ASSETS", std::nullopt},   {"POMORA_RENDERER", std::nullopt}};
     for (auto& [k, v] : extra)
         env[k] = v;
     return env;
@@ -71,6 +71,7 @@ TEST(DesktopSettings, HelpListsEveryFlagWithItsVariable) {
         {"--window", "POMORA_WINDOW"},
         {"--mute", "POMORA_MUTE"},
         {"--assets", "POMORA_ASSETS"},
+        {"--renderer", "POMORA_RENDERER"},
         {"--no-vsync", nullptr},
         {"--quit-after-frames", nullptr},
     };
@@ -112,6 +113,8 @@ TEST(DesktopSettings, ABadValueIsAClearErrorAndStartsNothing) {
         {{"--mute=1"}, {}, "takes no value"},
         {{}, {{"POMORA_MUTE", "yes"}}, "POMORA_MUTE"},
         {{"--quit-after-frames", "0"}, {}, "--quit-after-frames"},
+        {{"--renderer", "vulkan"}, {}, "--renderer is auto, gl or software"},
+        {{}, {{"POMORA_RENDERER", "GL"}}, "POMORA_RENDERER"},
         {{"--fullscreen"}, {}, "unknown flag --fullscreen"},
     };
     for (const Case& c : cases) {

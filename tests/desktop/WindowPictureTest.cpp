@@ -1,8 +1,9 @@
 // The window's picture as the game keeps it, painted again only where something changed, is
 // the picture drawn whole, pixel for pixel: on the home screen with its coins and bubbles
-// moving, and with a dialog opened over it. Drawn by Mesa's GL in a real window on a virtual
-// display, at the design size and at a window size that scales it, with the picture kept both
-// ways (in the window's own buffer, and in a texture copied to the window).
+// moving, and with a dialog opened over it. Drawn in a real window on a virtual display by
+// SDL's GL renderer (Mesa's) and by its software renderer, at the design size and at a window
+// size that scales it, with the picture kept both ways (in the window's own buffer, and in a
+// texture copied to the window).
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,9 @@
 #include <vector>
 
 #include "app/DialogException.h"
+#include "desktop/DesktopSettings.h"
+#include "desktop/RendererChoice.h"
+#include "platform/Log.h"
 #include "render/Renderer.h"
 #include "support/ChildProcess.h"
 #include "support/GameFixture.h"
@@ -99,58 +103,68 @@ TEST_F(WindowPicture, PaintedByPartsItIsThePictureDrawnWholeOnTheHomeScreenAndAD
         int w;
         int h;
     };
-    for (PictureKeeping keeping : {PictureKeeping::Learn, PictureKeeping::Canvas}) {
-        for (Size size : {Size{750, 1334}, Size{540, 960}}) {
-            SCOPED_TRACE(std::string(keeping == PictureKeeping::Canvas ? "canvas" : "learnt") +
-                         " " + std::to_string(size.w) + "x" + std::to_string(size.h));
-            std::unique_ptr<SDL_Window, WindowDeleter> window(SDL_CreateWindow(
-                "pictures", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.w, size.h, 0));
-            ASSERT_TRUE(window) << SDL_GetError();
-            std::unique_ptr<SDL_Renderer, RendererDeleter> sdl(
-                SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED));
-            ASSERT_TRUE(sdl) << SDL_GetError();
-            SDL_RenderSetLogicalSize(sdl.get(), 750, 1334);
-            Renderer kept(sdl.get(), resources, fonts, keeping);
-            Renderer whole(sdl.get(), resources, fonts);
+    Log log;
+    for (RendererKind kind : {RendererKind::Gl, RendererKind::Software}) {
+        for (PictureKeeping keeping : {PictureKeeping::Learn, PictureKeeping::Canvas}) {
+            for (Size size : {Size{750, 1334}, Size{540, 960}}) {
+                SCOPED_TRACE(std::string(kind == RendererKind::Gl ? "gl " : "software ") +
+                             (keeping == PictureKeeping::Canvas ? "canvas" : "learnt") + " " +
+                             std::to_string(size.w) + "x" + std::to_string(size.h));
+                std::unique_ptr<SDL_Window, WindowDeleter> window(
+                    SDL_CreateWindow("pictures", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                     size.w, size.h, 0));
+                ASSERT_TRUE(window) << SDL_GetError();
+                std::unique_ptr<SDL_Renderer, RendererDeleter> sdl(
+                    CreateWindowRenderer(window.get(), kind, false, nullptr, log));
+                ASSERT_TRUE(sdl) << SDL_GetError();
+                SDL_RendererInfo info;
+                ASSERT_EQ(SDL_GetRendererInfo(sdl.get(), &info), 0);
+                EXPECT_EQ(std::string(info.name), kind == RendererKind::Gl ? "opengl" : "software");
+                SDL_RenderSetLogicalSize(sdl.get(), 750, 1334);
+                Renderer kept(sdl.get(), resources, fonts, keeping);
+                Renderer whole(sdl.get(), resources, fonts);
 
-            int64_t painted = 0;
-            int changed = 0;
-            // A fruit dragged across the board moves far in each frame.
-            Vec2 from = FruitCenter(0);
-            Vec2 to = SlotCenter(keeping == PictureKeeping::Canvas ? 6 : 5);
-            for (int frame = 1; frame <= 150; ++frame) {
-                if (frame == 20) host->Press(from);
-                if (frame > 20 && frame < 40)
-                    host->Move(from + (to - from) * (static_cast<float>(frame - 20) / 20.0f));
-                if (frame == 40) host->Release(to);
-                if (frame == 80) {
-                    host->World().Find<DialogException>()->Show(
-                        "网络请求失败，请检查网络后重试", [] {}, [] {});
+                int64_t painted = 0;
+                int changed = 0;
+                // A fruit dragged across the board moves far in each frame.
+                Vec2 from = FruitCenter(0);
+                Vec2 to = SlotCenter(keeping == PictureKeeping::Canvas ? 6 : 5);
+                for (int frame = 1; frame <= 150; ++frame) {
+                    if (frame == 20) host->Press(from);
+                    if (frame > 20 && frame < 40)
+                        host->Move(from + (to - from) * (static_cast<float>(frame - 20) / 20.0f));
+                    if (frame == 40) host->Release(to);
+                    if (frame == 80) {
+                        host->World().Find<DialogException>()->Show(
+                            "网络请求失败，请检查网络后重试", [] {}, [] {});
+                    }
+                    host->Frames(1);
+                    bool drawn = kept.DrawChanges(scene);
+                    if (frame > 1 && drawn) {
+                        painted += kept.Stats().paintedPixels;
+                        ++changed;
+                    }
+                    if (frame % 50 == 0 || frame == 30) {
+                        SCOPED_TRACE("frame " + std::to_string(frame));
+                        std::vector<Uint8> byParts = Read(sdl.get(), size.w, size.h);
+                        whole.Draw(scene);
+                        std::vector<Uint8> drawnWhole = Read(sdl.get(), size.w, size.h);
+                        EXPECT_EQ(Differing(byParts, drawnWhole), 0u);
+                        // The window's buffer holds the whole picture again, which is the same.
+                    }
+                    if (drawn) SDL_RenderPresent(sdl.get());
                 }
-                host->Frames(1);
-                bool drawn = kept.DrawChanges(scene);
-                if (frame > 1 && drawn) {
-                    painted += kept.Stats().paintedPixels;
-                    ++changed;
-                }
-                if (frame % 50 == 0 || frame == 30) {
-                    SCOPED_TRACE("frame " + std::to_string(frame));
-                    std::vector<Uint8> byParts = Read(sdl.get(), size.w, size.h);
-                    whole.Draw(scene);
-                    std::vector<Uint8> drawnWhole = Read(sdl.get(), size.w, size.h);
-                    EXPECT_EQ(Differing(byParts, drawnWhole), 0u);
-                    // The window's buffer holds the whole picture again, which is the same.
-                }
-                if (drawn) SDL_RenderPresent(sdl.get());
+                EXPECT_EQ(kept.Stats().keeper,
+                          keeping == PictureKeeping::Canvas ? "canvas" : kept.Stats().keeper);
+                EXPECT_FALSE(kept.Stats().keeper.empty());
+                // The coins and bubbles are small: a changed frame paints a little of the screen.
+                EXPECT_GT(changed, 10);
+                EXPECT_LT(painted / std::max(changed, 1),
+                          static_cast<int64_t>(size.w) * size.h / 10);
             }
-            EXPECT_EQ(kept.Stats().keeper,
-                      keeping == PictureKeeping::Canvas ? "canvas" : kept.Stats().keeper);
-            EXPECT_FALSE(kept.Stats().keeper.empty());
-            // The coins and bubbles are small: a changed frame paints a little of the screen.
-            EXPECT_GT(changed, 10);
-            EXPECT_LT(painted / std::max(changed, 1), static_cast<int64_t>(size.w) * size.h / 10);
         }
     }
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
 
 }  // namespace

@@ -92,6 +92,96 @@ TEST_F(RendererTest, AnOpenDialogDimsTheScreenBehindIt) {
     EXPECT_LT(brightness("dimmed.png"), before * 6 / 10);
 }
 
+// A software renderer over a picture of its own: what SDL's software renderer does in a window.
+struct SoftwareTarget {
+    SoftwareTarget(int w, int h)
+        : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888)),
+          sdl(SDL_CreateSoftwareRenderer(surface)) {
+        SDL_RenderSetLogicalSize(sdl, 750, 1334);
+    }
+    ~SoftwareTarget() {
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+    }
+    SoftwareTarget(const SoftwareTarget&) = delete;
+    SoftwareTarget& operator=(const SoftwareTarget&) = delete;
+
+    // Output pixels that differ from `other`'s.
+    size_t Differing(const SoftwareTarget& other) const {
+        SDL_RenderFlush(sdl);
+        SDL_RenderFlush(other.sdl);
+        size_t n = 0;
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* a = reinterpret_cast<const Uint32*>(
+                static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+            const auto* b = reinterpret_cast<const Uint32*>(
+                static_cast<const Uint8*>(other.surface->pixels) + y * other.surface->pitch);
+            for (int x = 0; x < surface->w; ++x)
+                n += (a[x] & 0xffffff) != (b[x] & 0xffffff);
+        }
+        return n;
+    }
+
+    SDL_Surface* surface;
+    SDL_Renderer* sdl;
+};
+
+// Under the software renderer too, the picture painted again only where something changed is
+// the picture drawn whole, pixel for pixel, frame after frame: the home screen with its coins
+// and bubbles moving, a fruit dragged across the board, a dialog opening over it all; at the
+// design size and at window sizes that scale it down and up, kept in the window's own buffer
+// and in a canvas.
+TEST_F(RendererTest, PaintedByPartsInSoftwareItIsThePictureDrawnWhole) {
+    Launch(WithBoard({1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    host->Advance(8);  // the fruits have started making coins
+    Scene& scene = host->World().GetEngine().GetScene();
+    Resources& resources = host->World().GetEngine().GetResources();
+    Fonts fonts = TestFonts();
+    struct Case {
+        int w;
+        int h;
+        PictureKeeping keeping;
+    };
+    const Case cases[] = {{750, 1334, PictureKeeping::Learn},
+                          {540, 960, PictureKeeping::Learn},
+                          {810, 1440, PictureKeeping::Canvas}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) +
+                     (c.keeping == PictureKeeping::Canvas ? " canvas" : " learnt"));
+        SoftwareTarget byParts(c.w, c.h), drawnWhole(c.w, c.h);
+        Renderer kept(byParts.sdl, resources, fonts, c.keeping);
+        Renderer whole(drawnWhole.sdl, resources, fonts);
+        int64_t painted = 0;
+        int changed = 0;
+        Vec2 from = FruitCenter(0);
+        Vec2 to = SlotCenter(c.w == 540 ? 6 : 5);
+        for (int frame = 1; frame <= 120; ++frame) {
+            if (frame == 20) host->Press(from);
+            if (frame > 20 && frame < 40)
+                host->Move(from + (to - from) * (static_cast<float>(frame - 20) / 20.0f));
+            if (frame == 40) host->Release(to);
+            if (frame == 70) {
+                host->World().Find<DialogException>()->Show(
+                    "网络请求失败，请检查网络后重试", [] {}, [] {});
+            }
+            host->Frames(1);
+            bool drawn = kept.DrawChanges(scene);
+            if (frame > 1 && drawn) {
+                painted += kept.Stats().paintedPixels;
+                ++changed;
+            }
+            if (drawn || frame == 1) {
+                whole.Draw(scene);
+                ASSERT_EQ(byParts.Differing(drawnWhole), 0u) << "frame " << frame;
+            }
+        }
+        EXPECT_EQ(kept.Stats().keeper, c.keeping == PictureKeeping::Canvas ? "canvas" : "window");
+        // The coins and bubbles are small: a changed frame paints a little of the screen.
+        EXPECT_GT(changed, 10);
+        EXPECT_LT(painted / std::max(changed, 1), static_cast<int64_t>(c.w) * c.h / 10);
+    }
+}
+
 }  // namespace
 }  // namespace pomora
 
@@ -283,6 +373,92 @@ TEST_F(RendererPixels, AFrameDrawsOnlyWhenThePictureChanged) {
     box.GetNode().SetActive(false);
     EXPECT_TRUE(DrawChanges());
     EXPECT_TRUE(IsBackground(200, 200));
+}
+
+// Every kind of drawing, painted again in parts as a box passes over it, stays the picture
+// drawn whole under the software renderer: turned, mirrored and quarter-turned pictures, a
+// nine-slice, fills, the locked look, a text with an outline, and a dim layer with a hole over
+// all of them.
+TEST_F(RendererPixels, EveryKindOfDrawingPaintedInPartsInSoftwareIsThePictureDrawnWhole) {
+    Box(Root(), {0, 0, 750, 1334})
+        .AddImage()
+        .SetPicture(resources.LoadPicture("Texture/ui/bg_home"));
+    const Picture* fruit = resources.LoadPicture("Texture/items/8");
+    Node& turned = Box(Root(), {40, 950, 200, 200});
+    turned.AddImage().SetPicture(fruit);
+    turned.SetLocalRotationZ(30);
+    Node& mirrored = Box(Root(), {290, 950, 200, 200});
+    mirrored.AddImage().SetPicture(fruit);
+    mirrored.SetLocalScale({-1, 1, 1});
+    Node& quarter = Box(Root(), {530, 950, 160, 200});
+    quarter.AddImage().SetPicture(fruit);
+    quarter.SetLocalRotationZ(90);
+    Image& panel = Box(Root(), {40, 560, 420, 320}).AddImage();
+    panel.SetPicture(resources.LoadPicture("Texture/ui/panel"));
+    panel.SetSlices(Vec4{56, 56, 56, 56});
+    Image& ring = White(Box(Root(), {500, 600, 200, 200}), {0.2f, 0.6f, 1, 0.8f});
+    ring.SetFillMethod(FillMethod::Radial360);
+    ring.SetFillAmount(0.6f);
+    Image& bar = Box(Root(), {40, 460, 420, 60}).AddImage();
+    bar.SetPicture(resources.LoadPicture("Texture/ui/button_orange"));
+    bar.SetFillMethod(FillMethod::Horizontal);
+    bar.SetFillAmount(0.7f);
+    Image& locked = Box(Root(), {520, 380, 160, 160}).AddImage();
+    locked.SetPicture(fruit);
+    locked.SetMaterial(std::make_shared<Material>(Material{"", "gray", {}}));
+    Text& text = Box(Root(), {40, 260, 460, 120}).AddText();
+    text.SetFontSize(64);
+    text.SetColor({1, 1, 1, 1});
+    text.SetOutline(Color{0.4f, 0.2f, 0, 1});
+    text.SetText("金币不足，先获取");
+    Image& dim = White(Box(Root(), {0, 0, 750, 1334}), {0, 0, 0, 0.5f});
+    auto hole = std::make_shared<Material>();
+    hole->shader = "mask_circle";
+    hole->SetVector("_Center", {-100, 100, 0, 0});
+    hole->SetFloat("_Slider", 150);
+    dim.SetMaterial(hole);
+    Node& passing = Box(Root(), {0, 0, 70, 70});
+    White(passing, {1, 0.2f, 0.2f, 0.9f});
+
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{810, 1440}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        SoftwareTarget byParts(w, h), drawnWhole(w, h);
+        Renderer kept(byParts.sdl, resources, TestFonts());
+        Renderer whole(drawnWhole.sdl, resources, TestFonts());
+        // Two passes across the screen, each crossing every item.
+        for (int frame = 0; frame <= 60; ++frame) {
+            float t = static_cast<float>(frame % 30) / 29.0f;
+            float x = frame < 30 ? 20 + 680 * t : 700 - 680 * t;
+            passing.SetPosition({x, 240 + 1000 * t, 0});
+            kept.DrawChanges(engine.GetScene());
+            whole.Draw(engine.GetScene());
+            ASSERT_EQ(byParts.Differing(drawnWhole), 0u) << "frame " << frame;
+        }
+        EXPECT_LT(kept.Stats().paintedPixels, static_cast<int64_t>(w) * h / 4);
+    }
+}
+
+// A picture whose size is tweened is drawn at a new size in every frame: its passing sizes
+// neither pile up nor push out the copies of what stays still.
+TEST_F(RendererPixels, ATweenedSizeKeepsTheCopiesOfWhatStaysStill) {
+    SoftwareTarget target(810, 1440);
+    Renderer renderer(target.sdl, resources, TestFonts());
+    Box(Root(), {0, 0, 750, 1334})
+        .AddImage()
+        .SetPicture(resources.LoadPicture("Texture/ui/bg_home"));
+    Node& growing = Box(Root(), {300, 600, 100, 100});
+    growing.AddImage().SetPicture(resources.LoadPicture("Texture/items/8"));
+    renderer.DrawChanges(engine.GetScene());
+    size_t still = renderer.Stats().copyBytes;
+    for (int frame = 1; frame <= 120; ++frame) {
+        growing.SetLocalScale(
+            {1 + 0.02f * static_cast<float>(frame), 1 + 0.02f * static_cast<float>(frame), 1});
+        renderer.DrawChanges(engine.GetScene());
+        RendererStats stats = renderer.Stats();
+        ASSERT_LE(stats.copies, 3u) << "frame " << frame;
+        // The background's copy, the one size in use, and at most the one before it.
+        ASSERT_LE(stats.copyBytes, still + 2 * 4 * 380 * 380) << "frame " << frame;
+    }
 }
 
 TEST_F(RendererPixels, PicturesLoadWhenOnTheScreenAndGoWhenTheyLeaveIt) {

@@ -1,0 +1,190 @@
+// Needs the renderer's SDL; a build without it has only the headless program.
+#ifdef POMORA_HAS_RENDER
+
+#include "desktop/RendererChoice.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "desktop/DesktopSettings.h"
+#include "platform/Log.h"
+
+extern char** environ;
+
+namespace pomora {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's GL_RENDERER
+constexpr std::chrono::milliseconds kProbeTimeout{3000};
+
+// The window surface of SDL's software renderer, over shared memory with the X server: without
+// the hint SDL would make that surface a texture of a GL renderer, GL driver and all.
+SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window, bool vsync) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    Uint32 flags = SDL_RENDERER_SOFTWARE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, "software") == 0)
+            return SDL_CreateRenderer(window, i, flags);
+    }
+    return SDL_CreateRenderer(window, -1, flags);
+}
+
+SDL_Renderer* CreateGlRenderer(SDL_Window* window, bool vsync) {
+    return SDL_CreateRenderer(window, -1,
+                              SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+}
+
+// The milliseconds left until `end`, never negative.
+int MillisLeft(Clock::time_point end) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    return static_cast<int>(std::max<int64_t>(0, left.count()));
+}
+
+}  // namespace
+
+void RunGlProbe() {
+    // _Exit throughout: tearing the GL driver down would only cost the game time.
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) std::_Exit(1);
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (window == nullptr) std::_Exit(1);
+    SDL_Renderer* renderer = CreateGlRenderer(window, false);
+    SDL_RendererInfo info;
+    if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0 ||
+        std::strncmp(info.name, "opengl", 6) != 0)  // opengl, opengles2, opengles
+        std::_Exit(1);
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+    if (name == nullptr) std::_Exit(1);
+    std::printf("%s\n", reinterpret_cast<const char*>(name));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+bool IsSoftwareGl(std::string_view glRenderer) {
+    // Mesa's rasterisers; "Software Rasterizer" is its classic one's name.
+    for (std::string_view rasteriser :
+         {"llvmpipe", "softpipe", "swrast", "SWR", "Software Rasterizer"}) {
+        if (glRenderer.find(rasteriser) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+GlProbe::GlProbe(const std::string& program) : _start(Clock::now()) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    std::string path = program;
+    std::string flag(kGlProbeFlag);
+    std::array<char*, 3> argv = {path.data(), flag.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    // The GL driver's own complaints are not the player's business.
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return;
+    }
+    _pid = pid;
+    _out = fds[0];
+}
+
+GlProbe::~GlProbe() {
+    if (_out >= 0) close(_out);
+    if (_pid > 0) {
+        kill(_pid, SIGKILL);
+        waitpid(_pid, nullptr, 0);
+    }
+}
+
+GlProbe::Answer GlProbe::Wait(std::chrono::milliseconds timeout) {
+    Answer answer;
+    if (_pid <= 0) return answer;
+    const Clock::time_point end = _start + timeout;
+    std::string said;
+    bool ended = false;  // the child closed its output
+    while (!ended) {
+        pollfd p{_out, POLLIN, 0};
+        int ready = poll(&p, 1, MillisLeft(end));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        char buffer[256];
+        ssize_t n = read(_out, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ended = true;
+        } else if (said.size() < 4096) {
+            said.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    close(_out);
+    _out = -1;
+    // Its output closes as it exits; give the exit itself the time that is left.
+    int status = 0;
+    bool exited = false;
+    while (ended) {
+        exited = waitpid(_pid, &status, WNOHANG) == _pid;
+        if (exited || MillisLeft(end) == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!exited) {
+        kill(_pid, SIGKILL);
+        waitpid(_pid, &status, 0);
+        _pid = -1;
+        answer.outcome = Outcome::TimedOut;
+        return answer;
+    }
+    _pid = -1;
+    std::string name = said.substr(0, said.find('\n'));
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !name.empty()) {
+        answer.outcome = Outcome::Answered;
+        answer.glRenderer = std::move(name);
+    }
+    return answer;
+}
+
+SDL_Renderer* CreateWindowRenderer(SDL_Window* window, RendererKind kind, bool vsync,
+                                   GlProbe* probe, Log& log) {
+    if (kind == RendererKind::Gl) {
+        if (SDL_Renderer* gl = CreateGlRenderer(window, vsync)) return gl;
+        log.Write(std::string("renderer: no GL renderer (") + SDL_GetError() +
+                  "): drawing in software");
+        return CreateSoftwareRenderer(window, vsync);
+    }
+    if (kind == RendererKind::Auto && probe != nullptr) {
+        GlProbe::Answer answer = probe->Wait(kProbeTimeout);
+        if (answer.outcome == GlProbe::Outcome::TimedOut)
+            log.Write("renderer: the GL did not answer within 3 s: drawing in software");
+        if (answer.outcome == GlProbe::Outcome::Answered && !IsSoftwareGl(answer.glRenderer)) {
+            if (SDL_Renderer* gl = CreateGlRenderer(window, vsync)) return gl;
+        }
+    }
+    return CreateSoftwareRenderer(window, vsync);
+}
+
+}  // namespace pomora
+
+#endif  // POMORA_HAS_RENDER

@@ -1,0 +1,66 @@
+#pragma once
+
+// Which of SDL's renderers draws the window. SDL's GL renderer is the one to use on a graphics
+// card; but where the GL is itself a software rasteriser (Mesa's llvmpipe in a virtual machine
+// or on a virtual display) its driver alone costs some 90 MB and draws no faster than SDL's
+// own software renderer, which needs no GL at all. To tell the two apart without loading the
+// GL driver into the game, a short-lived child of the game's own program asks the GL for its
+// name and exits.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+struct SDL_Renderer;
+struct SDL_Window;
+
+namespace pomora {
+
+class Log;
+enum class RendererKind;
+
+// The hidden first argument that turns the program into the probe child.
+inline constexpr std::string_view kGlProbeFlag = "--gl-probe";
+
+// The probe child's whole run: a hidden 1x1 window with SDL's accelerated renderer, then the
+// GL's renderer string on standard output. Never returns; exits 0 when it printed the name.
+[[noreturn]] void RunGlProbe();
+
+// Whether a GL renderer string names a rasteriser that draws on the CPU.
+bool IsSoftwareGl(std::string_view glRenderer);
+
+// The probe seen from the game: started by the constructor, so it runs while the game starts
+// up; the destructor kills a child that is still running.
+class GlProbe {
+public:
+    enum class Outcome { Answered, Failed, TimedOut };
+    struct Answer {
+        Outcome outcome = Outcome::Failed;
+        std::string glRenderer;  // when answered
+    };
+
+    // Runs `program kGlProbeFlag` with the game's environment.
+    explicit GlProbe(const std::string& program = "/proc/self/exe");
+    ~GlProbe();
+    GlProbe(const GlProbe&) = delete;
+    GlProbe& operator=(const GlProbe&) = delete;
+
+    // The child's answer; a child still running `timeout` after the start is killed and counts
+    // as TimedOut, one that exits without a name (no GL, a crash) as Failed. Once only.
+    Answer Wait(std::chrono::milliseconds timeout);
+
+private:
+    pid_t _pid = -1;
+    int _out = -1;
+    std::chrono::steady_clock::time_point _start;
+};
+
+// Makes the window's renderer as `kind` asks (Auto asks `probe`, which may be null: no GL).
+// Writes one line to `log` only when the choice is not what a player would expect: GL asked
+// for and not there, or a probe that did not answer in time. Null when nothing can draw.
+SDL_Renderer* CreateWindowRenderer(SDL_Window* window, RendererKind kind, bool vsync,
+                                   GlProbe* probe, Log& log);
+
+}  // namespace pomora
