@@ -156,15 +156,7 @@ TEST_F(RendererTest, PaintedByPartsInSoftwareItIsThePictureDrawnWhole) {
         Vec2 from = FruitCenter(0);
         Vec2 to = SlotCenter(c.w == 540 ? 6 : 5);
         for (int frame = 1; frame <= 120; ++frame) {
-            if (frame == 20) host->Press(from);
-            if (frame > 20 && frame < 40)
-                host->Move(from + (to - from) * (static_cast<float>(frame - 20) / 20.0f));
-            if (frame == 40) host->Release(to);
-            if (frame == 70) {
-                host->World().Find<DialogException>()->Show(
-                    "网络请求失败，请检查网络后重试", [] {}, [] {});
-            }
-            host->Frames(1);
+            DragThenDialog(frame, from, to, 70);
             bool drawn = kept.DrawChanges(scene);
             if (frame > 1 && drawn) {
                 painted += kept.Stats().paintedPixels;

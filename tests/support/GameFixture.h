@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DialogException.h"
 #include "app/Home.h"
 #include "automation/HeadlessHost.h"
 #include "board/SyntheticArea.h"
@@ -93,6 +94,18 @@ protected:
     }
     Vec2 SlotCenter(int slot) {
         return HeadlessHost::Center(*Board().Slots().at(static_cast<size_t>(slot)));
+    }
+    // One frame of a busy scene for the picture tests: a fruit carried from `from` to `to` over
+    // frames 20 to 40, then the error dialog opening at frame `dialogAt`; runs that frame.
+    void DragThenDialog(int frame, Vec2 from, Vec2 to, int dialogAt) {
+        if (frame == 20) host->Press(from);
+        if (frame > 20 && frame < 40)
+            host->Move(from + (to - from) * (static_cast<float>(frame - 20) / 20.0f));
+        if (frame == 40) host->Release(to);
+        if (frame == dialogAt)
+            host->World().Find<DialogException>()->Show(
+                "网络请求失败，请检查网络后重试", [] {}, [] {});
+        host->Frames(1);
     }
 
     bool Logged(const std::string& line) {
