@@ -169,11 +169,12 @@ std::string Api::Wrapped(const Json& params) const {
     return JsonUtils::Indented(wrapper);
 }
 
-HttpAwaiter Api::Send(const char* method, std::string url, std::string body, bool holdsToken) {
+HttpAwaiter Api::Send(const char* method, std::string url, std::string body, bool holdsToken,
+                      std::string_view shownUrl) {
     if (_recording) {
         Json sent = Json::object();
         sent["method"] = method;
-        sent["url"] = url;
+        sent["url"] = shownUrl.empty() ? url : std::string(shownUrl);
         sent["body"] = holdsToken ? std::string("(token)") : body;
         _requests.push_back(std::move(sent));
     }
@@ -314,17 +315,9 @@ Routine Api::GetUserInfo(Action action) {
 Routine Api::GetUserWeChatInfo(std::string access_token, std::string openid, Action action) {
     // The URL carries the access token: it is never logged, and the driver sees the token's
     // place only.
-    std::string url =
-        _weChatOrigin + "sns/userinfo?access_token=" + access_token + "&openid=" + openid;
-    if (_recording) {
-        Json sent = Json::object();
-        sent["method"] = "GET";
-        sent["url"] = _weChatOrigin + "sns/userinfo?access_token=(token)&openid=" + openid;
-        sent["body"] = "";
-        _requests.push_back(std::move(sent));
-    }
-    HttpRequest request{HttpMethod::Get, std::move(url), {{"Content-Type", kContentType}}, {}};
-    HttpResponse response = co_await _context.GetEngine().GetHttp().Exchange(std::move(request));
+    const std::string path = _weChatOrigin + "sns/userinfo?access_token=";
+    HttpResponse response = co_await Send("GET", path + access_token + "&openid=" + openid, {},
+                                          false, path + "(token)&openid=" + openid);
     action(CheckWeChat(response));
 }
 

@@ -64,8 +64,11 @@ public:
     Json TakeRequests();
 
 private:
-    // The exchange of one request, recorded for the driver; `co_await` it for the answer.
-    HttpAwaiter Send(const char* method, std::string url, std::string body, bool holdsToken);
+    // The exchange of one request, recorded for the driver as `shownUrl` (the URL itself when
+    // empty) with its body, or "(token)" for a body that holds the token; `co_await` it for
+    // the answer.
+    HttpAwaiter Send(const char* method, std::string url, std::string body, bool holdsToken,
+                     std::string_view shownUrl = {});
     HttpAwaiter PostTo(const char* path, std::string body, bool holdsToken = false) {
         return Send("POST", _url + path, std::move(body), holdsToken);
     }

@@ -287,6 +287,27 @@ TEST_F(ApiTest, TheLogNeverHoldsTheKeyTheTokenOrABodyWithTheToken) {
     }
 }
 
+TEST_F(ApiTest, TheDriversRecordShowsEachRequestButNeverATokenInItsUrlOrBody) {
+    GameSettings recording = settings;
+    recording.recordCalls = true;
+    Restart(memory, recording);
+    Run([&](Api::Action a) { return api().GetUserWeChatInfo("SECRET-TOKEN", "o-1", a); }, Ok("{}"));
+    Run([&](Api::Action a) { return api().report(a); }, {500, "", ""});
+    Run([&](Api::Action a) { return api().GetUserInfo(a); }, {500, "", ""});
+    Json requests = api().TakeRequests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0]["method"], "GET");
+    EXPECT_EQ(requests[0]["url"],
+              settings.weChatOrigin + "sns/userinfo?access_token=(token)&openid=o-1");
+    EXPECT_EQ(requests[0]["body"], "");
+    EXPECT_EQ(requests[1]["method"], "POST");
+    EXPECT_EQ(requests[1]["url"], settings.backendUrl + "biz/report");
+    EXPECT_EQ(requests[1]["body"], "(token)");
+    EXPECT_EQ(requests[2]["url"], settings.backendUrl + "aa");
+    EXPECT_EQ(requests[2]["body"], "{}");
+    EXPECT_TRUE(api().TakeRequests().empty()) << "each request is taken once";
+}
+
 TEST_F(ApiTest, TwoReportsOfOneMillisecondCarryTheSameTimestampAndToken) {
     int64_t wall = clock.WallMs();
     std::vector<std::string> bodies;
