@@ -33,18 +33,18 @@ bool PreferenceStore::HasKey(std::string_view key) const {
     return _values.find(key) != _values.end();
 }
 
-// Writing what a key already holds changes nothing, so the next Save has nothing of it to
-// write (the board writes all twelve slots back after every drop).
 void PreferenceStore::SetInt(std::string_view key, int32_t value) {
-    if (auto it = _values.find(key); it != _values.end() && it->second == PreferenceValue(value))
-        return;
-    _values.insert_or_assign(std::string(key), value);
-    _dirty.emplace(key);
+    Set(key, value);
 }
 
 void PreferenceStore::SetString(std::string_view key, std::string value) {
-    if (auto it = _values.find(key); it != _values.end() && it->second == PreferenceValue(value))
-        return;
+    Set(key, std::move(value));
+}
+
+// Writing what a key already holds changes nothing, so the next Save has nothing of it to
+// write (the board writes all twelve slots back after every drop).
+void PreferenceStore::Set(std::string_view key, PreferenceValue value) {
+    if (auto it = _values.find(key); it != _values.end() && it->second == value) return;
     _values.insert_or_assign(std::string(key), std::move(value));
     _dirty.emplace(key);
 }

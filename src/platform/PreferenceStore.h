@@ -60,6 +60,8 @@ public:
     const std::map<std::string, PreferenceValue, std::less<>>& Entries() const { return _values; }
 
 private:
+    void Set(std::string_view key, PreferenceValue value);
+
     std::unique_ptr<PreferenceBackend> _backend;
     std::map<std::string, PreferenceValue, std::less<>> _values;
     std::set<std::string, std::less<>> _dirty;

@@ -148,6 +148,24 @@ TEST_P(PreferenceStoreFront, DeleteAllThenSetThenSaveKeepsOnlyTheNewValues) {
     ExpectDurable(*store);
 }
 
+TEST_P(PreferenceStoreFront, WritingWhatAKeyHoldsLeavesNothingToSaveButAnotherKindDoes) {
+    auto store = Open();
+    store->SetInt("n", 7);
+    store->SetString("s", "seven");
+    store->Save();
+
+    store->SetInt("n", 7);
+    store->SetString("s", "seven");
+    EXPECT_FALSE(store->HasPendingChanges());
+
+    store->SetString("n", "7");  // the same text, but no longer a number
+    store->SetInt("s", 0);
+    EXPECT_TRUE(store->HasPendingChanges());
+    store->Save();
+    EXPECT_EQ(store->Entries(), (Entries{{"n", "7"}, {"s", 0}}));
+    ExpectDurable(*store);
+}
+
 INSTANTIATE_TEST_SUITE_P(MemoryAndSqlite, PreferenceStoreFront, ::testing::Bool(),
                          [](const auto& param) { return param.param ? "Sqlite" : "Memory"; });
 
