@@ -14,8 +14,8 @@ namespace pomora {
 void AdOverlay::Bind(Binder& binder) {
     binder.Bind("gmTextCountdown", gmTextCountdown);
     binder.Bind("gmButtonClose", gmButtonClose);
-    if (gmButtonClose->GetNode().FindTextInSubtree() == nullptr)
-        binder.Fail("gmButtonClose", "needs a text label inside");
+    _closeLabel = gmButtonClose->GetNode().FindTextInSubtree();
+    if (_closeLabel == nullptr) binder.Fail("gmButtonClose", "needs a text label inside");
 }
 
 void AdOverlay::Begin(float seconds, std::function<void(bool watched)> closed) {
@@ -46,7 +46,7 @@ void AdOverlay::ShowTime() {
     if (Node* pill = gmTextCountdown->GetNode().Parent();
         pill != nullptr && pill->ActiveSelf() == done)
         pill->SetActive(!done);
-    gmButtonClose->GetNode().FindTextInSubtree()->SetText(done ? "关闭" : "跳过");
+    _closeLabel->SetText(done ? "关闭" : "跳过");
 }
 
 }  // namespace pomora

@@ -30,6 +30,7 @@ public:
 private:
     void ShowTime();
 
+    Text* _closeLabel = nullptr;  // found once when bound: ShowTime runs every frame
     float _left = 0;
     std::function<void(bool)> _closed;
 };
