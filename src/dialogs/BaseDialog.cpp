@@ -201,6 +201,7 @@ void BaseDialog::PayThroughBackend(std::function<void(const std::string& amount)
     StartRoutine(Api::GetInstance().reward([granted = std::move(granted)](const Result& result) {
         CommonData::GetInstance().AddRewardTimes();
         BalanceSync::Get().RequestRefresh();
+        if (!granted) return;
         if (auto amount = AmountOf(result)) granted(*amount);
     }));
 }

@@ -96,9 +96,9 @@ protected:
     virtual std::optional<std::string> ExceptionToast() const { return std::nullopt; }
 
     // Asks the backend to grant the reward; whatever the answer, counts the reward and has the
-    // balances fetched again, then, with a granted amount, runs `granted` (a failed grant
-    // shows nothing and closes nothing).
-    void PayThroughBackend(std::function<void(const std::string& amount)> granted);
+    // balances fetched again, then, with a granted amount, runs `granted` if given (a failed
+    // grant shows nothing and closes nothing).
+    void PayThroughBackend(std::function<void(const std::string& amount)> granted = nullptr);
     // The "amount" of a report or reward answer's data, or none.
     static std::optional<std::string> AmountOf(const Result& result);
 
