@@ -142,19 +142,20 @@ void BaseDialog::FinishShow() {
     if (steps.placesNativeAd) Enter(TypeName());
 }
 
-void BaseDialog::HideDialog(bool exit) {
-    if (DialogSteps().takesFront) {
+void BaseDialog::HideDialog() {
+    Steps steps = DialogSteps();
+    if (steps.takesFront) {
         Shell::Get().Close(GetNode());
     } else {
         Shell::Get().HideUI(GetNode());
     }
-    if (exit) Exit();
+    if (steps.exitsOnClose) Exit();
 }
 
 void BaseDialog::CloseThen(const Callback& then) {
     Steps steps = DialogSteps();
     if (steps.clickOnClose) Shell::Get().PlaySound(SoundEffects::CLICK);
-    HideDialog(steps.exitsOnClose);
+    HideDialog();
     // The callback may show this dialog again and replace the stored one.
     if (then) {
         Callback run = then;
@@ -183,7 +184,7 @@ void BaseDialog::OnException(const std::string& /*adInfo*/) {
 }
 
 void BaseDialog::OnClose(const std::string& adInfo) {
-    HideDialog(DialogSteps().exitsOnClose);
+    HideDialog();
     CurrentIncome_ = CurrentIncomeOf(adInfo).value_or("");
     PayReward(adInfo);
 }

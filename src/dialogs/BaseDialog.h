@@ -84,8 +84,9 @@ protected:
     // Close without a reward: the click, hiding, the front given back, the native
     // advertisement removed (as the row says), then `then`.
     void CloseThen(const Callback& then);
-    // Hides the dialog without a sound (the reward paths), the front given back.
-    void HideDialog(bool exit = true);
+    // Hides the dialog without a sound (the reward paths), the front given back, the native
+    // advertisement removed as the row says.
+    void HideDialog();
 
     void PlayRewardedVideo();
     // The video was watched: the dialog is already hidden; "CurrentIncome" is in
