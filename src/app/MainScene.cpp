@@ -25,9 +25,9 @@ public:
     void HideUI(Node& ui) override { ui.SetPosition(hide); }
     void PlaySound(SoundEffects sound) override {
         auto index = static_cast<size_t>(sound);
-        if (effects == nullptr || index >= clips.size()) return;
+        if (effects == nullptr || index >= clips().size()) return;
         effects->SetLoop(false);
-        effects->SetClip(clips[index]);
+        effects->SetClip(clips()[index]);
         effects->Play();
     }
     void PlayBgm() override {
@@ -48,12 +48,13 @@ public:
     Node* OverlayParent() const override { return started() ? _scene.gmCanvas : nullptr; }
 
     bool started() const { return bgm != nullptr; }
+    // The scene's own list, bound from the scene file.
+    const std::vector<std::string>& clips() const { return _scene.gmSoundEffects; }
 
     Vec3 show;
     Vec3 hide;
     AudioSource* bgm = nullptr;
     AudioSource* effects = nullptr;
-    std::vector<std::string> clips;
 
 private:
     MainScene& _scene;
@@ -99,7 +100,6 @@ void MainScene::OnFirstActivate() {
     Services& s = *_services;
     s.show = GetNode().Position();
     s.hide = {s.show.x * -10, s.show.y, s.show.z};
-    s.clips = gmSoundEffects;
     s.bgm = GetNode().AudioSources()[0].get();
     s.effects = GetNode().AudioSources()[1].get();
     GameContext& context = GameContext::Current();
@@ -135,7 +135,7 @@ Vec3 MainScene::Vector3Hide() {
 const std::vector<std::string>& MainScene::SoundClips() {
     static const std::vector<std::string> none;
     Services* s = Running();
-    return s != nullptr ? s->clips : none;
+    return s != nullptr ? s->clips() : none;
 }
 
 }  // namespace pomora

@@ -30,15 +30,20 @@ int32_t Whole(double v) {
     return static_cast<int32_t>(std::trunc(v));
 }
 
+// A member of a JSON object's text, given as a string or as a number; none otherwise.
+std::optional<std::string> MemberText(const std::string& objectText, const char* member) {
+    Json object = Json::parse(objectText, nullptr, false);
+    if (!object.is_object() || !object.contains(member)) return std::nullopt;
+    const Json& value = object.at(member);
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_number()) return value.dump();
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> CurrentIncomeOf(const std::string& adInfo) {
-    Json info = Json::parse(adInfo, nullptr, false);
-    if (!info.is_object() || !info.contains("CurrentIncome")) return std::nullopt;
-    const Json& income = info.at("CurrentIncome");
-    if (income.is_string()) return income.get<std::string>();
-    if (income.is_number()) return income.dump();
-    return std::nullopt;
+    return MemberText(adInfo, "CurrentIncome");
 }
 
 void BaseDialog::Bind(Binder& binder) {
@@ -137,19 +142,20 @@ void BaseDialog::FinishShow() {
     if (steps.placesNativeAd) Enter(TypeName());
 }
 
-void BaseDialog::HideDialog(bool exit) {
-    if (DialogSteps().takesFront) {
+void BaseDialog::HideDialog() {
+    Steps steps = DialogSteps();
+    if (steps.takesFront) {
         Shell::Get().Close(GetNode());
     } else {
         Shell::Get().HideUI(GetNode());
     }
-    if (exit) Exit();
+    if (steps.exitsOnClose) Exit();
 }
 
 void BaseDialog::CloseThen(const Callback& then) {
     Steps steps = DialogSteps();
     if (steps.clickOnClose) Shell::Get().PlaySound(SoundEffects::CLICK);
-    HideDialog(steps.exitsOnClose);
+    HideDialog();
     // The callback may show this dialog again and replace the stored one.
     if (then) {
         Callback run = then;
@@ -178,7 +184,7 @@ void BaseDialog::OnException(const std::string& /*adInfo*/) {
 }
 
 void BaseDialog::OnClose(const std::string& adInfo) {
-    HideDialog(DialogSteps().exitsOnClose);
+    HideDialog();
     CurrentIncome_ = CurrentIncomeOf(adInfo).value_or("");
     PayReward(adInfo);
 }
@@ -189,18 +195,14 @@ void BaseDialog::PayReward(const std::string& /*adInfo*/) {}
 
 std::optional<std::string> BaseDialog::AmountOf(const Result& result) {
     if (result.Exception()) return std::nullopt;
-    Json data = Json::parse(result.DataString(), nullptr, false);
-    if (!data.is_object() || !data.contains("amount")) return std::nullopt;
-    const Json& amount = data.at("amount");
-    if (amount.is_string()) return amount.get<std::string>();
-    if (amount.is_number()) return amount.dump();
-    return std::nullopt;
+    return MemberText(result.DataString(), "amount");
 }
 
 void BaseDialog::PayThroughBackend(std::function<void(const std::string& amount)> granted) {
     StartRoutine(Api::GetInstance().reward([granted = std::move(granted)](const Result& result) {
         CommonData::GetInstance().AddRewardTimes();
         BalanceSync::Get().RequestRefresh();
+        if (!granted) return;
         if (auto amount = AmountOf(result)) granted(*amount);
     }));
 }

@@ -84,8 +84,9 @@ protected:
     // Close without a reward: the click, hiding, the front given back, the native
     // advertisement removed (as the row says), then `then`.
     void CloseThen(const Callback& then);
-    // Hides the dialog without a sound (the reward paths), the front given back.
-    void HideDialog(bool exit = true);
+    // Hides the dialog without a sound (the reward paths), the front given back, the native
+    // advertisement removed as the row says.
+    void HideDialog();
 
     void PlayRewardedVideo();
     // The video was watched: the dialog is already hidden; "CurrentIncome" is in
@@ -96,9 +97,9 @@ protected:
     virtual std::optional<std::string> ExceptionToast() const { return std::nullopt; }
 
     // Asks the backend to grant the reward; whatever the answer, counts the reward and has the
-    // balances fetched again, then, with a granted amount, runs `granted` (a failed grant
-    // shows nothing and closes nothing).
-    void PayThroughBackend(std::function<void(const std::string& amount)> granted);
+    // balances fetched again, then, with a granted amount, runs `granted` if given (a failed
+    // grant shows nothing and closes nothing).
+    void PayThroughBackend(std::function<void(const std::string& amount)> granted = nullptr);
     // The "amount" of a report or reward answer's data, or none.
     static std::optional<std::string> AmountOf(const Result& result);
 

@@ -5,7 +5,6 @@
 #include "platform/Node.h"
 #include "platform/Widgets.h"
 #include "sdk/Result.h"
-#include "state/BalanceSync.h"
 #include "state/CommonData.h"
 #include "state/UnitSizeUtils.h"
 
@@ -52,12 +51,7 @@ void DialogCongratulations::Show(Callback close, const std::string& rewardType,
 }
 
 void DialogCongratulations::Dismiss() {
-    if (!coin) {
-        StartRoutine(Api::GetInstance().reward([](const Result& /*result*/) {
-            CommonData::GetInstance().AddRewardTimes();
-            BalanceSync::Get().RequestRefresh();
-        }));
-    }
+    if (!coin) PayThroughBackend();
     CloseThen(_close);
 }
 

@@ -32,8 +32,9 @@ void DialogNewItemUnlock::Show(Callback close, int32_t level) {
     }
     const ItemInfo& info = row->second;
     data.SetItemUnlock(level);
-    gmTextLevel->SetText(level > SyntheticItem::MaxFruitLevel ? std::string("Lv.38")
-                                                              : "Lv." + std::to_string(level));
+    gmTextLevel->SetText("Lv." + std::to_string(level > SyntheticItem::MaxFruitLevel
+                                                    ? SyntheticItem::DividendLevel
+                                                    : level));
     gmTextName->SetText(info.name);
     gmTextAmount->SetText("+" + std::to_string(info.amount) + "元");
     gmImagePrice->SetPicture(std::string(Config::ItemPath) + std::to_string(level));

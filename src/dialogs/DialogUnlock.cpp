@@ -31,19 +31,19 @@ void DialogUnlock::Show(Callback close, const ItemInfo& info, int32_t level, boo
     _close = std::move(close);
     BeginShow();
     gmImageIcon->SetPicture(info.texture);
-    // The level's own picture then replaces the row's, as the catalogue shows it.
     gmTextLevel->SetText("等级: Lv." + std::to_string(level > SyntheticItem::MaxFruitLevel
                                                           ? SyntheticItem::DividendLevel
                                                           : level));
     gmLock->SetActive(unlock);
     gmUnLock->SetActive(!unlock);
     std::string amount = std::to_string(info.amount);
+    // The level's own picture then replaces the row's, as the catalogue shows it.
     gmImageIcon->SetPicture(std::string(Config::ItemPath) + std::to_string(level));
     if (unlock) {
         gmTextStatus->SetText("状态: 已解锁");
         gmTextRewardValue->SetText("奖励：      " + amount + "元 (已领取)");
         gmImageIcon->SetMaterial(nullptr);
-        gmImageIcon->SetColor(*Color::Parse("#ffffff"));
+        gmImageIcon->SetColor(Color::White());
     } else {
         gmTextStatus->SetText("状态: 未解锁");
         gmTextRewardValue->SetText("奖励：      " + amount + "元 (解锁可领)");

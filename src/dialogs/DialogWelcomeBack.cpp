@@ -24,7 +24,7 @@ void DialogWelcomeBack::OnFirstActivate() {
     gmButtonClose->AddListener([this] { CloseThen(_close); });
     gmButtonOrdinaryReceive->AddListener([this] {
         Shell::Get().PlaySound(SoundEffects::CLICK);
-        HideDialog(false);
+        HideDialog();
         Pay(_rewardValue);
     });
     gmButtonDoubleReceive->AddListener([this] {

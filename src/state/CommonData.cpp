@@ -195,9 +195,8 @@ std::optional<std::string> CommonData::GetAvatar() {
 std::optional<std::string> CommonData::getUserId() {
     const GameSettings& settings = _context.Settings();
     if (settings.IsEditor()) return settings.testUserId;
-    if (_userId && !_userId->empty()) return _userId;
-    _userId = Store().GetString(stored::UserId);
-    if ((!_userId || _userId->empty()) && _userIdSource) _userId = _userIdSource();
+    std::optional<std::string> id = KeptText(_userId, stored::UserId);
+    if ((!id || id->empty()) && _userIdSource) _userId = _userIdSource();
     return _userId;
 }
 

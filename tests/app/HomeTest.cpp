@@ -26,9 +26,7 @@ protected:
 };
 
 TEST_F(HomeTest, ThePurchaseNeedsStrictlyMoreCoinsThanThePrice) {
-    Prefs prefs = Finished();
-    prefs["_INIT"] = 1;
-    prefs["_COIN"] = std::string("105");
+    Prefs prefs = WithCoins(105);
     Launch(prefs);
     Wait(1.0);  // the buy-button check runs every second
     EXPECT_FALSE(Shows("Home.gmButtonBuy"));
@@ -49,9 +47,7 @@ TEST_F(HomeTest, ThePurchaseNeedsStrictlyMoreCoinsThanThePrice) {
 }
 
 TEST_F(HomeTest, AFullBoardIsRefusedBeforeTheCoinsAreLookedAt) {
-    Prefs prefs = WithBoard({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
-    prefs["_INIT"] = 1;
-    prefs["_COIN"] = std::string("0");
+    Prefs prefs = WithCoins(0, WithBoard({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     prefs["_current_level"] = 12;
     Launch(prefs);
     (void)host->TakeToasts();
@@ -61,11 +57,9 @@ TEST_F(HomeTest, AFullBoardIsRefusedBeforeTheCoinsAreLookedAt) {
 }
 
 TEST_F(HomeTest, BuyingChargesTheOfferAndCountsItAtTheHighestLevel) {
-    Prefs prefs = Finished();
+    Prefs prefs = WithCoins(1000000);
     prefs["_current_level"] = 8;
     prefs["_BUY_LEVEL_TIMES_8"] = 2;
-    prefs["_INIT"] = 1;
-    prefs["_COIN"] = std::string("1000000");
     Launch(prefs);
     int64_t price = PriceUtils::GetPrice(Data().GetBuyTimes());
     EXPECT_EQ(TextOf("Home.gmTextBuyLevel"), "LV.3");  // t = 2 at level 8 buys b + 2
@@ -166,9 +160,7 @@ TEST_F(HomeTest, ADroppedFruitIsSoldOnlyWhenThePlayerSaysSoAndStaysSoldAfterARes
     test::TempDir dir;
     HeadlessOptions o = Options();
     o.dataDir = dir.Path();
-    o.prefs = WithBoard({5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    o.prefs["_INIT"] = 1;
-    o.prefs["_COIN"] = std::string("1000");
+    o.prefs = WithCoins(1000, WithBoard({5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     host = std::make_unique<HeadlessHost>(o);
     host->Start();
     host->Advance(4);
@@ -265,9 +257,7 @@ TEST_F(HomeTest, AResumedTutorialNeverTakesAFruitAndGivesOneFreeFruitPerInstall)
 
 TEST_F(HomeTest, CoinCreditsStopAtTheTopInsteadOfWrapping) {
     constexpr int64_t kTop = std::numeric_limits<int64_t>::max();
-    Prefs prefs = WithBoard({5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    prefs["_INIT"] = 1;
-    prefs["_COIN"] = std::to_string(kTop - 10);
+    Prefs prefs = WithCoins(kTop - 10, WithBoard({5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     prefs["_buy_times"] = 800;  // twelve prices from here pass the top
     Launch(prefs);
     host->World().Find<FreeCoin>()->OnClose(std::string(EditorSdk::AD_INFO));
@@ -286,9 +276,7 @@ TEST_F(HomeTest, TheVideoOverlayCountsDownAndOnlyAVideoWatchedThroughPays) {
     HeadlessOptions o = Options(RunMode::Device);
     o.settings.sdk = SdkKind::Simulated;
     o.settings.adOverlay = true;
-    o.prefs = Finished();
-    o.prefs["_INIT"] = 1;
-    o.prefs["_COIN"] = std::string("0");
+    o.prefs = WithCoins(0);
     LaunchWith(std::move(o));
     Wait(1.0);
     auto* offer = host->World().Find<FreeCoin>();
@@ -349,9 +337,7 @@ private:
 TEST_F(HomeTest, EachActionOfThePlayerReachesTheDiskInOneTransaction) {
     std::vector<std::set<std::string>> commits;
     HeadlessOptions o = Options(RunMode::Editor);
-    o.prefs = WithBoard({3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    o.prefs["_INIT"] = 1;
-    o.prefs["_COIN"] = std::string("100000");
+    o.prefs = WithCoins(100000, WithBoard({3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     o.backend = [&commits] { return std::make_unique<RecordingBackend>(commits); };
     LaunchWith(std::move(o));
 

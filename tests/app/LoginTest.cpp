@@ -19,6 +19,12 @@ protected:
     void Start(std::vector<std::string> backendFlags = {},
                std::optional<SdkKind> sdk = std::nullopt) {
         backend = std::make_unique<test::LocalBackend>(std::move(backendFlags));
+        Boot(sdk);
+        ASSERT_TRUE(Visible("MainScene.gmUILogin"));
+    }
+    // Starts the phone over the real network to this test's backend, keeping the store in
+    // this test's folder, and runs two frames.
+    void Boot(std::optional<SdkKind> sdk = std::nullopt) {
         HeadlessOptions o = Options(RunMode::Device);
         o.http = nullptr;
         backend->Apply(o.settings);
@@ -27,7 +33,6 @@ protected:
         host = std::make_unique<HeadlessHost>(o);
         host->Start();
         host->Frames(2);
-        ASSERT_TRUE(Visible("MainScene.gmUILogin"));
     }
     Login& login() { return *host->World().Find<Login>(); }
     void TapLogin() {
@@ -90,13 +95,7 @@ TEST_F(LoginTest, ALoginStoresTheProfileThenLoadsTheHomeScreen) {
 
     // The next start finds the identity and skips the screen.
     host.reset();
-    HeadlessOptions o = Options(RunMode::Device);
-    o.http = nullptr;
-    backend->Apply(o.settings);
-    o.dataDir = dir.Path();
-    host = std::make_unique<HeadlessHost>(o);
-    host->Start();
-    host->Frames(2);
+    Boot();
     EXPECT_FALSE(Visible("MainScene.gmUILogin"));
     EXPECT_TRUE(Visible("MainScene.gmUILoading"));
 }

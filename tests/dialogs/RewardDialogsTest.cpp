@@ -90,9 +90,7 @@ TEST_F(RewardDialogsTest, ThePopupWritesYuanWithTwoDecimalsNeverBelowACentAndCoi
 }
 
 TEST_F(RewardDialogsTest, TheCongratulationsCreditCoinsAtOnceAndCashOnlyWhenDismissed) {
-    Prefs prefs = Finished();
-    prefs["_INIT"] = 1;
-    prefs["_COIN"] = std::string("5000");
+    Prefs prefs = WithCoins(5000);
     Launch(prefs, RunMode::Editor);
     auto& popup = Dialog<DialogCongratulations>();
     int closed = 0;
@@ -139,9 +137,7 @@ TEST_F(RewardDialogsTest, WelcomeBackPaysTheOfferOnceOrTwiceOrNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        Prefs prefs = Finished();
-        prefs["_INIT"] = 1;
-        prefs["_COIN"] = std::string("5000");
+        Prefs prefs = WithCoins(5000);
         Launch(prefs, RunMode::Editor);
         int closed = 0;
         Dialog<DialogWelcomeBack>().Show([&closed] { ++closed; }, 7200, 1200);
@@ -160,9 +156,7 @@ TEST_F(RewardDialogsTest, WelcomeBackPaysTheOfferOnceOrTwiceOrNothing) {
 }
 
 TEST_F(RewardDialogsTest, TheFreeCoinOfferPaysTheNextTwelvePricesOncePerVideo) {
-    Prefs prefs = Finished();
-    prefs["_INIT"] = 1;
-    prefs["_COIN"] = std::string("0");
+    Prefs prefs = WithCoins(0);
     prefs["_buy_times"] = 7;
     Launch(prefs, RunMode::Device);
     host->Advance(1.5);  // the offer stands in for the buy button

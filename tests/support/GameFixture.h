@@ -72,6 +72,13 @@ protected:
         return prefs;
     }
 
+    // A balance of `coins`, the starting coins marked as given (else the first read gives them).
+    static Prefs WithCoins(int64_t coins, Prefs prefs = Finished()) {
+        prefs["_INIT"] = 1;
+        prefs["_COIN"] = std::to_string(coins);
+        return prefs;
+    }
+
     std::array<int, 12> Levels() {
         std::array<int, 12> levels{};
         for (const auto& [i, item] : Data().GameItems())
