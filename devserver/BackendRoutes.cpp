@@ -29,13 +29,7 @@ void AuthoriseReward(const Services& services, const Json& body, const std::stri
                      int64_t gate) {
     int64_t now = NowMs();
     int64_t timestamp = body["timestamp"].get<int64_t>();
-    int64_t forgetBefore = std::numeric_limits<int64_t>::min();
-    if (services.tokenWindowMs > 0) {
-        if (timestamp < now - services.tokenWindowMs || timestamp > now + services.tokenWindowMs) {
-            throw Refusal(401, "token too old or too new");
-        }
-        forgetBefore = now - 2 * services.tokenWindowMs;
-    }
+    int64_t forgetBefore = services.ForgetSpentBefore(timestamp, now, "token too old or too new");
     // One token per timestamp under a key: the digest of the digits names the token however
     // its hex was written.
     std::string digest = Sha256Hex("token:" + std::to_string(timestamp));
