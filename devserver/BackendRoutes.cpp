@@ -65,8 +65,7 @@ Json SigninJson(const SigninState& state) {
 Json UserInfoJson(Services& services, const Request& request, const std::string& userId) {
     std::optional<WeChatAccount> account = services.store.AccountOfUser(userId);
     std::string nickname = account ? account->nickname : NicknameFor(StableHash(userId));
-    std::string avatar =
-        request.origin + "/avatar/" + AvatarKey(account ? account->openid : userId) + ".png";
+    std::string avatar = AvatarUrl(request.origin, account ? account->openid : userId);
     return Json{{"userId", userId}, {"nickname", nickname}, {"avatar", avatar}};
 }
 
@@ -225,7 +224,7 @@ void AddBackendRoutes(Router& router, Services& services) {
             std::string guest = RandomHex(16);
             Json info = {{"userId", guest},
                          {"nickname", "游客"},
-                         {"avatar", request.origin + "/avatar/" + AvatarKey(guest) + ".png"}};
+                         {"avatar", AvatarUrl(request.origin, guest)}};
             return s->payload.Sealed(info);
         }
         return WithUser(s->payload.Sealed(UserInfoJson(*s, request, *userId)), *userId);
