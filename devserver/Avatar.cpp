@@ -69,6 +69,14 @@ std::string AvatarKey(std::string_view account) {
     return Sha256Hex(account).substr(0, 16);
 }
 
+std::string AvatarUrl(std::string_view origin, std::string_view account) {
+    std::string url(origin);
+    url += kAvatarRoute;
+    url += AvatarKey(account);
+    url += ".png";
+    return url;
+}
+
 bool IsAvatarKey(std::string_view text) {
     return text.size() == 16 && std::all_of(text.begin(), text.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');

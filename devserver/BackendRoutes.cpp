@@ -29,13 +29,7 @@ void AuthoriseReward(const Services& services, const Json& body, const std::stri
                      int64_t gate) {
     int64_t now = NowMs();
     int64_t timestamp = body["timestamp"].get<int64_t>();
-    int64_t forgetBefore = std::numeric_limits<int64_t>::min();
-    if (services.tokenWindowMs > 0) {
-        if (timestamp < now - services.tokenWindowMs || timestamp > now + services.tokenWindowMs) {
-            throw Refusal(401, "token too old or too new");
-        }
-        forgetBefore = now - 2 * services.tokenWindowMs;
-    }
+    int64_t forgetBefore = services.ForgetSpentBefore(timestamp, now, "token too old or too new");
     // One token per timestamp under a key: the digest of the digits names the token however
     // its hex was written.
     std::string digest = Sha256Hex("token:" + std::to_string(timestamp));
@@ -71,8 +65,7 @@ Json SigninJson(const SigninState& state) {
 Json UserInfoJson(Services& services, const Request& request, const std::string& userId) {
     std::optional<WeChatAccount> account = services.store.AccountOfUser(userId);
     std::string nickname = account ? account->nickname : NicknameFor(StableHash(userId));
-    std::string avatar =
-        request.origin + "/avatar/" + AvatarKey(account ? account->openid : userId) + ".png";
+    std::string avatar = AvatarUrl(request.origin, account ? account->openid : userId);
     return Json{{"userId", userId}, {"nickname", nickname}, {"avatar", avatar}};
 }
 
@@ -231,7 +224,7 @@ void AddBackendRoutes(Router& router, Services& services) {
             std::string guest = RandomHex(16);
             Json info = {{"userId", guest},
                          {"nickname", "游客"},
-                         {"avatar", request.origin + "/avatar/" + AvatarKey(guest) + ".png"}};
+                         {"avatar", AvatarUrl(request.origin, guest)}};
             return s->payload.Sealed(info);
         }
         return WithUser(s->payload.Sealed(UserInfoJson(*s, request, *userId)), *userId);

@@ -3,24 +3,24 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <array>
 #include <stdexcept>
-#include <vector>
+
+#include "platform/Hex.h"
 
 namespace devserver {
 
 namespace {
 
-std::vector<unsigned char> RandomBytes(size_t count) {
-    std::vector<unsigned char> bytes(count);
+pomora::Bytes RandomBytes(size_t count) {
+    pomora::Bytes bytes(count);
     if (count > 0 && RAND_bytes(bytes.data(), static_cast<int>(count)) != 1) {
         throw std::runtime_error("the random generator failed");
     }
     return bytes;
 }
 
-std::array<unsigned char, 32> Sha256(std::string_view text) {
-    std::array<unsigned char, 32> digest{};
+pomora::Bytes Sha256(std::string_view text) {
+    pomora::Bytes digest(32);
     unsigned int length = 0;
     if (EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) {
         throw std::runtime_error("SHA-256 failed");
@@ -28,22 +28,10 @@ std::array<unsigned char, 32> Sha256(std::string_view text) {
     return digest;
 }
 
-std::string Hex(const unsigned char* bytes, size_t count) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(count * 2);
-    for (size_t i = 0; i < count; ++i) {
-        hex += kDigits[bytes[i] >> 4];
-        hex += kDigits[bytes[i] & 0x0F];
-    }
-    return hex;
-}
-
 }  // namespace
 
 std::string RandomHex(size_t bytes) {
-    std::vector<unsigned char> random = RandomBytes(bytes);
-    return Hex(random.data(), random.size());
+    return pomora::ToHex(RandomBytes(bytes));
 }
 
 std::string RandomAlphanumeric(size_t length) {
@@ -61,15 +49,14 @@ std::string RandomAlphanumeric(size_t length) {
 }
 
 std::string Sha256Hex(std::string_view text) {
-    auto digest = Sha256(text);
-    return Hex(digest.data(), digest.size());
+    return pomora::ToHex(Sha256(text));
 }
 
 uint64_t StableHash(std::string_view text) {
-    auto digest = Sha256(text);
+    pomora::Bytes digest = Sha256(text);
     uint64_t value = 0;
-    for (int i = 0; i < 8; ++i)
-        value = (value << 8) | digest[static_cast<size_t>(i)];
+    for (size_t i = 0; i < 8; ++i)
+        value = (value << 8) | digest[i];
     return value;
 }
 

@@ -16,14 +16,8 @@ Json OpenOnce(const Services& services, const Request& request) {
         throw Refusal(401, "missing timestamp");
     }
     int64_t now = NowMs();
-    int64_t forgetBefore = std::numeric_limits<int64_t>::min();
-    if (services.tokenWindowMs > 0) {
-        int64_t at = timestamp->get<int64_t>();
-        if (at < now - services.tokenWindowMs || at > now + services.tokenWindowMs) {
-            throw Refusal(401, "timestamp too old or too new");
-        }
-        forgetBefore = now - 2 * services.tokenWindowMs;
-    }
+    int64_t forgetBefore =
+        services.ForgetSpentBefore(timestamp->get<int64_t>(), now, "timestamp too old or too new");
     if (!services.store.SpendOnce(Sha256Hex("sim-sdk:" + params.dump()), now, forgetBefore)) {
         throw Refusal(401, "request already used");
     }

@@ -19,23 +19,22 @@ void AddWeChatRoutes(Router& router, Services& services) {
             return JsonAnswer(200,
                               Json{{"errcode", 40001}, {"errmsg", "invalid credential"}}.dump());
         }
-        Json profile = {
-            {"openid", account->openid},
-            {"nickname", account->nickname},
-            {"sex", account->sex},
-            {"province", "广东"},
-            {"city", "深圳"},
-            {"country", "中国"},
-            {"headimgurl", request.origin + "/avatar/" + AvatarKey(account->openid) + ".png"},
-            {"privilege", Json::array()},
-            {"unionid", account->unionid}};
+        Json profile = {{"openid", account->openid},
+                        {"nickname", account->nickname},
+                        {"sex", account->sex},
+                        {"province", "广东"},
+                        {"city", "深圳"},
+                        {"country", "中国"},
+                        {"headimgurl", AvatarUrl(request.origin, account->openid)},
+                        {"privilege", Json::array()},
+                        {"unionid", account->unionid}};
         Answer answer = JsonAnswer(200, profile.dump());
         answer.userId = account->userId;
         return answer;
     });
 
-    router.AddPrefix("GET", "/avatar/", [](const Request& request) {
-        std::string name = request.path.substr(std::string("/avatar/").size());
+    router.AddPrefix("GET", std::string(kAvatarRoute), [](const Request& request) {
+        std::string name = request.path.substr(kAvatarRoute.size());
         if (!name.ends_with(".png") || !IsAvatarKey(name.substr(0, name.size() - 4))) {
             return JsonAnswer(404, R"({"code":404,"msg":"no such picture"})");
         }

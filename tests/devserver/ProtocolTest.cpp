@@ -527,9 +527,8 @@ TEST_F(DevserverProtocol, FaultsDamageTheNextAnswersOfAPath) {
     Post(*https, path, body, &status);
     EXPECT_EQ(status, 200);
 
-    auto listed = https->Get("/__faults");
     QueueFault({{"path", "biz/reward"}, {"fault", "garbage"}});
-    listed = https->Get("/__faults");
+    auto listed = https->Get("/__faults");
     ASSERT_TRUE(listed);
     EXPECT_EQ(Json::parse(listed->body)["data"], Json({{"biz/reward", {"garbage"}}}));
     https->Delete("/__faults");
