@@ -210,6 +210,19 @@ TEST(DesktopSettings, ASecondGameOnTheSameSaveSaysSoInOneLineAndExitsOne) {
     for (int i = 0; i < 500 && !std::filesystem::exists(dir / "data" / "prefs.sqlite3.lock"); ++i)
         std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(std::filesystem::exists(dir / "data" / "prefs.sqlite3.lock"));
+    // The save is held before the window's library takes SIGTERM over; a signal sent before that
+    // would end the game the default way. Wait until the process catches it.
+    auto catchesTerm = [&] {
+        std::ifstream status("/proc/" + std::to_string(first.Pid()) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigCgt:", 0) == 0)
+                return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1) & 1) != 0;
+        }
+        return false;
+    };
+    for (int i = 0; i < 2000 && !catchesTerm(); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(catchesTerm()) << first.Err();
 
     ProgramRun second = Pomora({"--mode", "editor", "--data-dir", data, "--quit-after-frames", "1"},
                                Headless(), dir);
