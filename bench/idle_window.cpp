@@ -41,7 +41,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/DialogException.h"
+#include "dialogs/DialogException.h"
 #include "app/GameWorld.h"
 #include "desktop/DesktopSettings.h"
 #include "desktop/RendererChoice.h"

@@ -7,7 +7,8 @@
 #include "platform/Engine.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
-#include "sdk/SdkClient.h"
+#include "platform/Node.h"
+#include "platform/Widgets.h"
 #include "state/CoinMath.h"
 #include "state/CommonData.h"
 #include "state/PriceUtils.h"
@@ -16,19 +17,22 @@ namespace pomora {
 
 void FreeCoin::Bind(Binder& binder) {
     binder.Bind("gmImageProgress1", gmImageProgress1);
+    binder.Bind("gmButtonBuy", gmButtonBuy);
     binder.BindController("scriptDialogReward2", scriptDialogReward2);
     if (GetNode().GetButton() == nullptr) binder.Fail("button", "the offer is a button");
 }
 
+FreeCoin::FreeCoin()
+    : _video(*this, {.closed = [this](const std::string& adInfo) { OnClose(adInfo); },
+                     .loadFailureToast = nullptr,
+                     .exceptionToast = nullptr}) {}
+
 void FreeCoin::OnFirstActivate() {
     GetNode().GetButton()->AddListener([this] {
         // One video at a time: a second tap while one loads would pay twice.
-        if (_videoAsked) return;
+        if (_video.InFlight()) return;
         GetEngine().GetLog().Write("点击免费领金币");
-        _videoAsked = true;
-        Json params = Json::object();
-        params[std::string(SdkClient::AD_TYPE)] = SdkClient::AD_TYPE_REWARDED_VIDEO;
-        SdkClient::GetInstance().ShowAd(params.dump(), this);
+        _video.Play();
     });
     InvokeRepeating([this] { Refresh(); }, 1, 1);
 }
@@ -45,6 +49,21 @@ bool FreeCoin::IsShowing() const {
     return GetNode().ActiveSelf();
 }
 
+void FreeCoin::StartChecking() {
+    InvokeRepeating([this] { RefreshFreeCoin(); }, 1, 1);
+}
+
+void FreeCoin::RefreshFreeCoin() {
+    CommonData& data = CommonData::GetInstance();
+    int64_t price = PriceUtils::GetPrice(data.GetBuyTimes());
+    int64_t coins = data.GetCoin();
+    onChecked.Emit();
+    Node& buy = gmButtonBuy->GetNode();
+    bool affordable = coins > price;
+    if (IsShowing() == affordable) affordable ? Hide() : Show();
+    if (buy.ActiveSelf() != affordable) buy.SetActive(affordable);
+}
+
 void FreeCoin::Refresh() {
     CommonData& data = CommonData::GetInstance();
     auto price = static_cast<float>(PriceUtils::GetPrice(data.GetBuyTimes()));
@@ -55,7 +74,6 @@ void FreeCoin::Refresh() {
 }
 
 void FreeCoin::OnClose(const std::string& adInfo) {
-    _videoAsked = false;
     CommonData& data = CommonData::GetInstance();
     int32_t b = data.GetBuyTimes();
     GetEngine().GetLog().Write("当前购买次数:" + std::to_string(b));

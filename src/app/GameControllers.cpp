@@ -1,16 +1,21 @@
 #include "app/GameControllers.h"
 
+#include "app/AutomaticSynthesisCountdown.h"
 #include "app/ButtonHandler.h"
-#include "app/DialogException.h"
-#include "app/DialogLoading.h"
+#include "app/CashBalances.h"
 #include "app/FreeCoin.h"
 #include "app/Home.h"
 #include "app/Loading.h"
 #include "app/Login.h"
 #include "app/MainScene.h"
+#include "app/OnlineTime.h"
+#include "app/RedEnvelopeBubbles.h"
+#include "app/Tutorial.h"
 #include "board/SyntheticArea.h"
 #include "dialogs/DialogAutomaticSynthesis.h"
 #include "dialogs/DialogCongratulations.h"
+#include "dialogs/DialogException.h"
+#include "dialogs/DialogLoading.h"
 #include "dialogs/DialogNewItemUnlock.h"
 #include "dialogs/DialogRecycle.h"
 #include "dialogs/DialogReward2.h"
@@ -28,6 +33,11 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogLoading>();
     registry.Register<DialogException>();
     registry.Register<Home>();
+    registry.Register<Tutorial>();
+    registry.Register<CashBalances>();
+    registry.Register<RedEnvelopeBubbles>();
+    registry.Register<AutomaticSynthesisCountdown>();
+    registry.Register<OnlineTime>();
     registry.Register<ButtonHandler>();
     registry.Register<FreeCoin>();
     registry.Register<SyntheticArea>();

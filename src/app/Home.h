@@ -1,32 +1,37 @@
 #pragma once
 
-// The home screen: the balances, the buy offer, the side buttons and the game's repeating
-// timers. It sits on top of the merge board and hears from it (the board's signals) when a
-// fruit is picked up, let go over the recycle zone or merged.
+// The home screen: the coin balances, the buy offer, recycling and the side buttons, over the
+// merge board. It hosts the concerns around the board, each its own controller on the screen
+// with its own timers (the tutorial, the cash balances, the red-envelope bubbles, the automatic
+// synthesis countdown, the free-coin offer, the online time), and connects them: the board's
+// signals, the tutorial's end, the start of the game's timers once per run.
 //
-// Sections of Home.cpp: showing and binding (with the table of the pages the side buttons
-// open), the first-time tutorial, the timers and the texts they refresh, buying, recycling,
-// the welcome-back reward and the online stamp.
+// Sections of Home.cpp: showing and the table of the pages the side buttons open, starting the
+// game, the texts, buying, recycling.
 
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/Behaviour.h"
+#include "app/PageOpener.h"
+#include "dialogs/BasePage.h"
+#include "platform/Math.h"
 
 namespace pomora {
 
+class AutomaticSynthesisCountdown;
 class Button;
-class DialogAutomaticSynthesis;
+class CashBalances;
 class DialogRecycle;
-class DialogWelcomeBack;
 class FreeCoin;
 class Image;
+class OnlineTime;
+class RedEnvelopeBubbles;
 class SyntheticArea;
 class Text;
+class Tutorial;
 
-class Home : public Behaviour {
+class Home : public BasePage {
 public:
     static constexpr std::string_view kTypeName = "Home";
     std::string_view TypeName() const override { return kTypeName; }
@@ -36,29 +41,17 @@ public:
     // Once per run, after loading.
     void Show();
     void StartGame();
-    void InitEvent();
+    // The game's timers, once per run: at the start, or when the tutorial ends.
     void InitGame();
 
     void RefreshMyInfo();
     void RefreshBuyInfo();
     void BuyItem();
-    void AutomaticSynthesisCheck();
-    void RefreshFreeCoin();
-    void RefreshAmount();
-    void CheckWelcomeBackReward();
-    void ShowRedEnvelopeBubbles1();
-    void ShowRedEnvelopeBubbles2();
-    void PlayTreasureChest();
-    void PlayRabbit();
-    void PlayTurtle();
     int32_t getTotalAmount();
 
     void ShowRecycle();
     void ReleaseRecycle();
     void CheckRecycle(Vec2 touchPosition, int32_t position);
-
-    Routine Guide();
-    void CheckGuide();
 
     bool GameStarted() const { return _gameStarted; }
 
@@ -66,8 +59,6 @@ public:
     Button* gmButtonAvatar = nullptr;
     Text* gmTextTotalCoin = nullptr;
     Text* gmTextGenCoin = nullptr;
-    Text* gmTextRedEnvelope = nullptr;
-    Text* gmTextIngots = nullptr;
     Text* gmTextAllTransferValue = nullptr;
     Text* gmTextSignProgress = nullptr;
     Button* gmButtonBuy = nullptr;
@@ -82,39 +73,35 @@ public:
     Button* gmButtonAllTransfer = nullptr;
     Button* gmButtonIngotsTransfer = nullptr;
     Button* gmButtonRedEnvelopeTransfer = nullptr;
-    Button* gmButtonRedEnvelopeBubbles1 = nullptr;
-    Button* gmButtonRedEnvelopeBubbles2 = nullptr;
-    Button* gmButtonAutomaticSynthesis = nullptr;
-    Node* gmRecycleTime = nullptr;
-    Node* gmRecycel = nullptr;
     Button* gmFinger = nullptr;
-    Node* gmGuide2 = nullptr;
-    Node* gmGuide3 = nullptr;
+    Node* gmRecycel = nullptr;
     SyntheticArea* scriptSyntheticArea = nullptr;
     FreeCoin* ScriptFreeCoin = nullptr;
-    DialogAutomaticSynthesis* scriptDialogAutomaticSynthesis = nullptr;
-    DialogWelcomeBack* scriptDialogWelcomeBack = nullptr;
     DialogRecycle* scriptDialogRecycle = nullptr;
+    Tutorial* scriptTutorial = nullptr;
+    CashBalances* scriptCashBalances = nullptr;
+    RedEnvelopeBubbles* scriptRedEnvelopeBubbles = nullptr;
+    AutomaticSynthesisCountdown* scriptAutomaticSynthesisCountdown = nullptr;
+    OnlineTime* scriptOnlineTime = nullptr;
+
+protected:
+    Steps PageSteps() const override { return {.takesFront = false}; }
 
 private:
-    // A side button and the page or dialog it opens; a page that the game does not have yet
-    // (no `open`) says so in the log when tapped.
+    // A side button and the page or dialog (its class name) it opens with a close that does
+    // nothing; a new page is one row.
     struct PageButton {
+        const char* field;
         Button* Home::*button;
         std::string_view page;
-        void (Home::*open)();
+        bool dismissesFinger = false;
     };
     static const PageButton kPageButtons[];
 
-    Routine OnLine();
+    void InitEvent();
     void LoadAvatar();
-    void OpenPage(const PageButton& entry);
-    void NotYet(std::string_view page);
-    void OpenAutomaticSynthesis();
-    void OpenTransfer();
-    // The tutorial's free fruit, once per install and never over a fruit the player owns.
-    void GiveGuideGift();
 
+    std::vector<PageOpener> _pages;  // one per row of kPageButtons
     bool _gameStarted = false;
 };
 

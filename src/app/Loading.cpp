@@ -9,18 +9,17 @@
 namespace pomora {
 
 void Loading::Bind(Binder& binder) {
+    BasePage::Bind(binder);
     binder.Bind("gmImageProgress", gmImageProgress);
     binder.Bind("gmTextProgress", gmTextProgress);
     binder.Value("_sleep", _sleep);
 }
 
 void Loading::Show(std::function<void()> listener) {
-    Node& node = GetNode();
-    if (!node.ActiveSelf()) node.SetActive(true);
     // Loads the stored level into memory before anything can raise it.
     (void)CommonData::GetInstance().GetCurrentLevel();
     _listener = std::move(listener);
-    Shell::Get().ShowUI(node);
+    BeginShow();
     StartRoutine(Progress());
 }
 
@@ -28,7 +27,7 @@ Routine Loading::Progress() {
     for (float i = 0;; i += 1) {
         if (i > 100) {
             if (_listener) _listener();
-            Shell::Get().HideUI(GetNode());
+            HidePage();
             co_return;
         }
         gmImageProgress->SetFillAmount(i / 100);

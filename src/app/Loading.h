@@ -4,14 +4,14 @@
 
 #include <functional>
 
-#include "platform/Behaviour.h"
+#include "dialogs/BasePage.h"
 
 namespace pomora {
 
 class Image;
 class Text;
 
-class Loading : public Behaviour {
+class Loading : public BasePage {
 public:
     static constexpr std::string_view kTypeName = "Loading";
     std::string_view TypeName() const override { return kTypeName; }
@@ -23,6 +23,9 @@ public:
 
     Image* gmImageProgress = nullptr;
     Text* gmTextProgress = nullptr;
+
+protected:
+    Steps PageSteps() const override { return {.takesFront = false}; }
 
 private:
     Routine Progress();

@@ -1,7 +1,7 @@
 #include "app/Login.h"
 
-#include "app/DialogException.h"
-#include "app/DialogLoading.h"
+#include "dialogs/DialogException.h"
+#include "dialogs/DialogLoading.h"
 #include "net/Api.h"
 #include "net/ErrorInfo.h"
 #include "platform/Binder.h"
@@ -25,6 +25,7 @@ std::string TextOf(const Json& object, const char* member) {
 }  // namespace
 
 void Login::Bind(Binder& binder) {
+    BasePage::Bind(binder);
     binder.Bind("gmButtonWeChatLogin", gmButtonWeChatLogin);
     binder.Bind("gmButtonSelect", gmButtonSelect);
     binder.Bind("gmImageSelect", gmImageSelect);
@@ -34,9 +35,9 @@ void Login::Bind(Binder& binder) {
     binder.BindController("scriptDialogException", scriptDialogException);
 }
 
-void Login::OnFirstActivate() {
+void Login::WireButtons() {
     gmButtonSelect->AddListener([this] {
-        select = !select;
+        _select = !_select;
         Refresh();
     });
     gmButtonUserAgreement->AddListener(
@@ -44,7 +45,7 @@ void Login::OnFirstActivate() {
     gmButtonPrivacyPolicy->AddListener(
         [] { SdkClient::GetInstance().Open(SdkClient::OPEN_PRIVACY_POLICY); });
     gmButtonWeChatLogin->AddListener([this] {
-        if (!select) {
+        if (!_select) {
             Shell::Get().ShowToast("请阅读并勾选《用户协议》和《隐私政策》");
             return;
         }
@@ -56,16 +57,14 @@ void Login::OnFirstActivate() {
 }
 
 void Login::Show(std::function<void()> listener) {
-    Node& node = GetNode();
-    if (!node.ActiveSelf()) node.SetActive(true);
-    Shell::Get().ShowUI(node);
+    BeginShow();
     _listener = std::move(listener);
-    select = false;
+    _select = false;
     Refresh();
 }
 
 void Login::Refresh() {
-    gmImageSelect->GetNode().SetActive(select);
+    gmImageSelect->GetNode().SetActive(_select);
 }
 
 Routine Login::GetWeChatAuth() {
@@ -127,7 +126,7 @@ void Login::OnProfile(const Result& result) {
         data.SetWeChatOpenId(TextOf(profile, "openid"));
     }
     scriptDialogLoading->Hide();
-    Shell::Get().HideUI(GetNode());
+    HidePage();
     if (_listener) {
         auto listener = std::move(_listener);
         _listener = nullptr;

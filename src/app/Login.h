@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Behaviour.h"
+#include "dialogs/BasePage.h"
 
 namespace pomora {
 
@@ -18,13 +18,12 @@ class DialogLoading;
 class Image;
 class Result;
 
-class Login : public Behaviour {
+class Login : public BasePage {
 public:
     static constexpr std::string_view kTypeName = "Login";
     std::string_view TypeName() const override { return kTypeName; }
 
     void Bind(Binder& binder) override;
-    void OnFirstActivate() override;
 
     // `listener` runs once the player has logged in; the box starts unticked.
     void Show(std::function<void()> listener);
@@ -40,7 +39,11 @@ public:
     DialogLoading* scriptDialogLoading = nullptr;
     DialogException* scriptDialogException = nullptr;
 
-    bool Selected() const { return select; }
+    bool Selected() const { return _select; }
+
+protected:
+    Steps PageSteps() const override { return {.takesFront = false}; }
+    void WireButtons() override;
 
 private:
     void OnAuthorised(const Result& result);
@@ -49,7 +52,7 @@ private:
     void Fail(const std::string& message, bool showBusyAgain);
 
     std::function<void()> _listener;
-    bool select = false;
+    bool _select = false;
 };
 
 }  // namespace pomora

@@ -16,6 +16,7 @@
 #include "sdk/NativeSdk.h"
 #include "sdk/SdkClient.h"
 #include "state/CommonData.h"
+#include "state/FrontStack.h"
 
 namespace pomora {
 
@@ -215,7 +216,7 @@ Json HeadlessHost::Dump() {
         board.push_back(item.Level);
     out["board"] = board;
     out["coins"] = data.PeekCoin();
-    const auto& ui = data.GetCurrentUI();
+    const auto& ui = FrontStack::Get().CurrentUI();
     out["current_ui"] = ui ? Json(*ui) : Json(nullptr);
     Json prefs = Json::object();
     for (const auto& [key, value] : _store->Entries()) {

@@ -8,6 +8,7 @@
 #include "sdk/SdkClient.h"
 #include "state/CommonData.h"
 #include "state/Config.h"
+#include "state/FrontStack.h"
 #include "state/Shell.h"
 #include "state/UnitSizeUtils.h"
 
@@ -22,7 +23,7 @@ CommonData& Data() {
 }  // namespace
 
 bool SyntheticArea::DialogInFront() {
-    return Data().GetCurrentUI().has_value();
+    return FrontStack::Get().CurrentUI().has_value();
 }
 
 void SyntheticArea::Bind(Binder& binder) {
@@ -150,11 +151,11 @@ void SyntheticArea::SyntheticDetection(Vec2 touchPosition) {
         } else if (start.Level == SyntheticItem::MaxFruitLevel) {
             int32_t startIndex = _startPosition;
             int32_t endIndex = _endPosition;
-            auto onPrize = [this, startIndex, endIndex](int32_t picture) {
-                if (picture != -1) MergeDividend(startIndex, endIndex, picture);
+            auto onPrize = [this, watch = Watch(), startIndex, endIndex](int32_t picture) {
+                if (watch.Alive() && picture != -1) MergeDividend(startIndex, endIndex, picture);
             };
-            if (onDividendDraw) {
-                onDividendDraw(onPrize);
+            if (onDividendDraw.Connected()) {
+                onDividendDraw.Emit(onPrize);
             } else {
                 GetEngine().GetLog().Write("DialogReceiveDividends not available yet");
             }
@@ -184,8 +185,8 @@ void SyntheticArea::Merge(SyntheticItem& start, SyntheticItem& end, int32_t endI
     if (end.Level > data.GetCurrentLevel()) {
         // The announcement records the new highest level.
         scriptDialogNewItemUnlock->Show([] {}, end.Level);
-    } else if (onMergeReward) {
-        onMergeReward(widget->Position());
+    } else {
+        onMergeReward.Emit(widget->Position());
     }
 }
 

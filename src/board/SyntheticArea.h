@@ -65,9 +65,11 @@ public:
     // Two fruits are merging (counted, before the records change).
     Signal<> onMerged;
 
-    // What later screens join: the dividend draw and the rewards a merge pays.
-    std::function<void(std::function<void(int32_t)> callback)> onDividendDraw;
-    std::function<void(Vec3 endPosition)> onMergeReward;
+    // Two level-37 fruits were dropped on each other: the dividend draw is asked for, and may
+    // answer the picture it drew (-1: none) through the callback, late and more than once.
+    Signal<std::function<void(int32_t picture)>> onDividendDraw;
+    // A merge that reached no new level, at the merged fruit's place: what it pays beyond it.
+    Signal<Vec3> onMergeReward;
 
     // The slot widgets, once the setup has made them (empty before).
     const std::vector<Node*>& Slots() const { return _items; }

@@ -3,16 +3,19 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "dialogs/BasePage.h"
 #include "net/Api.h"
+#include "net/BalanceSync.h"
 #include "platform/Binder.h"
 #include "platform/Engine.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
+#include "platform/Widgets.h"
 #include "sdk/Result.h"
 #include "sdk/SdkClient.h"
-#include "state/BalanceSync.h"
 #include "state/CommonData.h"
+#include "state/FrontStack.h"
 #include "state/Shell.h"
 
 namespace pomora {
@@ -46,10 +49,29 @@ std::optional<std::string> CurrentIncomeOf(const std::string& adInfo) {
     return MemberText(adInfo, "CurrentIncome");
 }
 
+BaseDialog::BaseDialog()
+    : _video(*this, {.closed =
+                         [this](const std::string& adInfo) {
+                             HideDialog();
+                             CurrentIncome_ = CurrentIncomeOf(adInfo).value_or("");
+                             PayReward(adInfo);
+                         },
+                     .loadFailureToast = [this] { return LoadFailureToast(); },
+                     .exceptionToast = [this] { return ExceptionToast(); }}) {}
+
 void BaseDialog::Bind(Binder& binder) {
-    binder.Bind("gmCanvas", gmCanvas);
-    binder.Bind("gmFrame", gmFrame);
-    binder.BindOptional("gmAd", gmAd);
+    // Only a dialog that places a native advertisement needs to know where it stands.
+    if (DialogSteps().placesNativeAd) {
+        binder.Bind("gmCanvas", gmCanvas);
+        binder.Bind("gmFrame", gmFrame);
+        binder.BindOptional("gmAd", gmAd);
+    }
+    gmButtonClose = BindCloseButton(binder);
+}
+
+void BaseDialog::OnFirstActivate() {
+    if (gmButtonClose != nullptr) gmButtonClose->AddListener([this] { Close(); });
+    WireButtons();
 }
 
 // ----- the interstitial rule
@@ -125,14 +147,14 @@ void BaseDialog::Exit() {
 // ----- showing and closing
 
 void BaseDialog::BeginShow() {
-    Node& node = GetNode();
-    if (!node.ActiveSelf()) node.SetActive(true);
+    _video.Abandon();
+    StopShownRoutines();
     Steps steps = DialogSteps();
     if (steps.countsEntry) Data().AddDialogEnterTimes();
     if (steps.takesFront) {
-        Shell::Get().Open(TypeName(), node);
+        FrontStack::Get().Open(TypeName(), GetNode());
     } else {
-        Shell::Get().ShowUI(node);
+        FrontStack::Show(GetNode());
     }
 }
 
@@ -143,51 +165,34 @@ void BaseDialog::FinishShow() {
 }
 
 void BaseDialog::HideDialog() {
+    StopShownRoutines();
     Steps steps = DialogSteps();
     if (steps.takesFront) {
-        Shell::Get().Close(GetNode());
+        FrontStack::Get().Close(GetNode());
     } else {
         Shell::Get().HideUI(GetNode());
     }
     if (steps.exitsOnClose) Exit();
 }
 
+void BaseDialog::StartWhileShown(Routine routine) {
+    _shownRoutines.push_back(StartRoutine(std::move(routine)));
+}
+
+void BaseDialog::StopShownRoutines() {
+    for (RoutineId id : _shownRoutines)
+        StopRoutine(id);
+    _shownRoutines.clear();
+}
+
 void BaseDialog::CloseThen(const Callback& then) {
     Steps steps = DialogSteps();
     if (steps.clickOnClose) Shell::Get().PlaySound(SoundEffects::CLICK);
     HideDialog();
-    // The callback may show this dialog again and replace the stored one.
-    if (then) {
-        Callback run = then;
-        run();
-    }
+    RunCopy(then);
 }
 
 // ----- the rewarded video
-
-void BaseDialog::PlayRewardedVideo() {
-    Json params = Json::object();
-    params[std::string(SdkClient::AD_TYPE)] = SdkClient::AD_TYPE_REWARDED_VIDEO;
-    SdkClient::GetInstance().ShowAd(params.dump(), this);
-}
-
-void BaseDialog::OnLoadSuccess(const std::string& /*adInfo*/) {}
-void BaseDialog::OnShow(const std::string& /*adInfo*/) {}
-void BaseDialog::OnSkip(const std::string& /*adInfo*/) {}
-
-void BaseDialog::OnLoadFailure(const std::string& /*adInfo*/) {
-    if (auto toast = LoadFailureToast()) Shell::Get().ShowToast(*toast);
-}
-
-void BaseDialog::OnException(const std::string& /*adInfo*/) {
-    if (auto toast = ExceptionToast()) Shell::Get().ShowToast(*toast);
-}
-
-void BaseDialog::OnClose(const std::string& adInfo) {
-    HideDialog();
-    CurrentIncome_ = CurrentIncomeOf(adInfo).value_or("");
-    PayReward(adInfo);
-}
 
 void BaseDialog::PayReward(const std::string& /*adInfo*/) {}
 

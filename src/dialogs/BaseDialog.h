@@ -7,17 +7,24 @@
 // front), then reads like its own steps:
 //
 //     void DialogRecycle::Show(SyntheticItem& item, Callback cancel, Callback exec) {
-//         _cancel = ...; _exec = ...;
-//         BeginShow();                // activate, count the entry, show it in front
+//         _close = std::move(cancel); _exec = ...;
+//         BeginShow();                // count the entry, show it in front
 //         gmTextPrice->SetText(...);  // its own texts
 //         FinishShow();               // the interstitial check, the native advertisement
 //     }
-//     gmButtonClose->AddListener([this] { CloseThen(_cancel); });
+//     void DialogRecycle::WireButtons() {   // the base has wired gmButtonClose to Close()
+//         gmButtonRecycle->AddListener([this] { CloseThen(_exec); });
+//     }
 //
-// A dialog that pays through a rewarded video asks for one with PlayRewardedVideo(); the base
-// hears the SDK, hides the dialog when the video closes and calls PayReward, where the dialog
-// credits coins or asks the backend (PayThroughBackend). A skipped or failed video pays
-// nothing; the toasts of a failed one are the dialog's to name.
+// A dialog that pays through a rewarded video asks for one with PlayRewardedVideo(); the base's
+// RewardedVideo hears the SDK, hides the dialog when the video closes and calls PayReward, where
+// the dialog credits coins or asks the backend (PayThroughBackend). One video at a time, each
+// paid at most once; a skipped or failed video pays nothing, and the toasts of a failed one
+// are the dialog's to name. A video still in flight when the dialog is shown again is given up.
+//
+// Routines a dialog starts with StartWhileShown (a preview of the amount) stop when it hides
+// or is shown again, so an answer for an earlier showing never writes into a later one; a grant
+// to the backend runs to its end.
 //
 // Sections of BaseDialog.cpp: the interstitial rule, the native advertisement, showing and
 // closing, the rewarded video, paying through the backend.
@@ -26,15 +33,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Behaviour.h"
-#include "sdk/IAdListener.h"
+#include "sdk/RewardedVideo.h"
 
 namespace pomora {
 
+class Button;
 class Result;
 
-class BaseDialog : public Behaviour, public IAdListener {
+class BaseDialog : public Behaviour {
 public:
     using Callback = std::function<void()>;
 
@@ -50,7 +59,11 @@ public:
         bool exitsOnClose = true;
     };
 
+    BaseDialog();
+
     void Bind(Binder& binder) override;
+    // Wires gmButtonClose (when the dialog has one) to Close(), then the dialog's own buttons.
+    void OnFirstActivate() final;
 
     // The interstitial rule: every 3, 4, 3, 4 ... counted entries (7, 8 ... for new players)
     // a full-screen interstitial, the target kept across runs.
@@ -62,23 +75,20 @@ public:
     // Removes the native advertisement, whichever page placed it.
     void Exit();
 
-    // The advertisement listener: load, show and skip do nothing; a failed video shows the
-    // dialog's toasts; a closed one hides the dialog and pays.
-    void OnLoadSuccess(const std::string& adInfo) override;
-    void OnLoadFailure(const std::string& adInfo) override;
-    void OnException(const std::string& adInfo) override;
-    void OnShow(const std::string& adInfo) override;
-    void OnClose(const std::string& adInfo) override;
-    void OnSkip(const std::string& adInfo) override;
-
     Node* gmCanvas = nullptr;
     Node* gmFrame = nullptr;
     Node* gmAd = nullptr;
+    Button* gmButtonClose = nullptr;  // optional
 
 protected:
     virtual Steps DialogSteps() const { return {}; }
+    // The dialog's own buttons, bound once when it is first activated.
+    virtual void WireButtons() {}
+    // What gmButtonClose does: close without a reward, then the caller's close callback.
+    virtual void Close() { CloseThen(_close); }
 
     // The show sequence before and after the dialog's texts. The page name is the class name.
+    // BeginShow gives up a video still in flight and stops the routines of the last showing.
     void BeginShow();
     void FinishShow();
     // Close without a reward: the click, hiding, the front given back, the native
@@ -87,8 +97,12 @@ protected:
     // Hides the dialog without a sound (the reward paths), the front given back, the native
     // advertisement removed as the row says.
     void HideDialog();
+    // Starts a routine that belongs to this showing of the dialog.
+    void StartWhileShown(Routine routine);
 
-    void PlayRewardedVideo();
+    // False (and nothing asked) while a video is in flight.
+    bool PlayRewardedVideo() { return _video.Play(); }
+    bool VideoInFlight() const { return _video.InFlight(); }
     // The video was watched: the dialog is already hidden; "CurrentIncome" is in
     // CurrentIncome_. Credit here.
     virtual void PayReward(const std::string& adInfo);
@@ -103,8 +117,16 @@ protected:
     // The "amount" of a report or reward answer's data, or none.
     static std::optional<std::string> AmountOf(const Result& result);
 
+    // The caller's close callback of the current showing.
+    Callback _close;
     // "CurrentIncome" of the last closed video's information ("" when it had none).
     std::string CurrentIncome_;
+
+private:
+    void StopShownRoutines();
+
+    RewardedVideo _video;
+    std::vector<RoutineId> _shownRoutines;
 };
 
 // "CurrentIncome" of an advertisement's information, or none when it is not there.

@@ -12,14 +12,12 @@ namespace pomora {
 
 void DialogAutomaticSynthesis::Bind(Binder& binder) {
     BaseDialog::Bind(binder);
-    binder.Bind("gmButtonClose", gmButtonClose);
     binder.Bind("gmButtonButtonAutomaticSynthesis", gmButtonButtonAutomaticSynthesis);
     binder.Bind("gmTextTimes", gmTextTimes);
     binder.BindController("scriptDialogReward2", scriptDialogReward2);
 }
 
-void DialogAutomaticSynthesis::OnFirstActivate() {
-    gmButtonClose->AddListener([this] { CloseThen(_cancel); });
+void DialogAutomaticSynthesis::WireButtons() {
     gmButtonButtonAutomaticSynthesis->AddListener([this] {
         GetEngine().GetLog().Write("点击自动合成");
         Shell::Get().PlaySound(SoundEffects::CLICK);
@@ -33,7 +31,7 @@ void DialogAutomaticSynthesis::OnFirstActivate() {
 }
 
 void DialogAutomaticSynthesis::Show(Callback cancel, Callback exec) {
-    _cancel = std::move(cancel);
+    _close = std::move(cancel);
     _exec = std::move(exec);
     BeginShow();
     gmTextTimes->SetText("今日剩余<color='#FF1500'>" +

@@ -17,18 +17,17 @@ public:
     std::string_view TypeName() const override { return kTypeName; }
 
     void Bind(Binder& binder) override;
-    void OnFirstActivate() override;
 
     // `exec` runs once the reward popup of a watched video closes; `cancel` when the player
     // declines.
     void Show(Callback cancel, Callback exec);
 
-    Button* gmButtonClose = nullptr;
     Button* gmButtonButtonAutomaticSynthesis = nullptr;
     Text* gmTextTimes = nullptr;
     DialogReward2* scriptDialogReward2 = nullptr;
 
 protected:
+    void WireButtons() override;
     void PayReward(const std::string& adInfo) override;
     std::optional<std::string> LoadFailureToast() const override {
         return "广告加载失败，请稍后在试";
@@ -36,7 +35,6 @@ protected:
     std::optional<std::string> ExceptionToast() const override { return "发生错误"; }
 
 private:
-    Callback _cancel;
     Callback _exec;
 };
 

@@ -20,13 +20,11 @@ public:
     std::string_view TypeName() const override { return kTypeName; }
 
     void Bind(Binder& binder) override;
-    void OnFirstActivate() override;
 
     // `rewardType` "coin": `rewardValue` coins, credited at once. Anything else: cash whose
     // amount the backend previews now and grants on dismissal.
     void Show(Callback close, const std::string& rewardType, int64_t rewardValue);
 
-    Button* gmButtonClose = nullptr;
     Button* gmButtonAccept = nullptr;
     Text* gmTextReward = nullptr;
     Image* gmImageCoin = nullptr;
@@ -36,13 +34,13 @@ public:
 
 protected:
     Steps DialogSteps() const override { return {.clickOnClose = false}; }
+    void WireButtons() override;
+    // Both buttons dismiss it; a cash reward is granted then.
+    void Close() override;
 
 private:
-    void Dismiss();
-
-    Callback _close;
     int64_t _rewardValue = 0;
-    bool coin = false;
+    bool _coin = false;
 };
 
 }  // namespace pomora

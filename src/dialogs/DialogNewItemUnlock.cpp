@@ -16,7 +16,7 @@ void DialogNewItemUnlock::Bind(Binder& binder) {
     binder.Bind("gmButtonReceive", gmButtonReceive);
 }
 
-void DialogNewItemUnlock::OnFirstActivate() {
+void DialogNewItemUnlock::WireButtons() {
     gmButtonReceive->AddListener([this] { CloseThen(_close); });
 }
 
@@ -32,9 +32,7 @@ void DialogNewItemUnlock::Show(Callback close, int32_t level) {
     }
     const ItemInfo& info = row->second;
     data.SetItemUnlock(level);
-    gmTextLevel->SetText("Lv." + std::to_string(level > SyntheticItem::MaxFruitLevel
-                                                    ? SyntheticItem::DividendLevel
-                                                    : level));
+    gmTextLevel->SetText("Lv." + std::to_string(SyntheticItem::ShownLevel(level)));
     gmTextName->SetText(info.name);
     gmTextAmount->SetText("+" + std::to_string(info.amount) + "元");
     gmImagePrice->SetPicture(std::string(Config::ItemPath) + std::to_string(level));

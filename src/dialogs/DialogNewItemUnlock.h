@@ -19,7 +19,6 @@ public:
     std::string_view TypeName() const override { return kTypeName; }
 
     void Bind(Binder& binder) override;
-    void OnFirstActivate() override;
 
     // `level`: a fruit level 2-37, or the picture number of a new dividend fruit.
     void Show(Callback close, int32_t level);
@@ -32,9 +31,7 @@ public:
 
 protected:
     Steps DialogSteps() const override { return {.clickOnClose = false}; }
-
-private:
-    Callback _close;
+    void WireButtons() override;
 };
 
 }  // namespace pomora

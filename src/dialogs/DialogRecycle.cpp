@@ -13,16 +13,14 @@ void DialogRecycle::Bind(Binder& binder) {
     binder.Bind("gmImageItem", gmImageItem);
     binder.Bind("gmTextPrice", gmTextPrice);
     binder.Bind("gmButtonRecycle", gmButtonRecycle);
-    binder.Bind("gmButtonClose", gmButtonClose);
 }
 
-void DialogRecycle::OnFirstActivate() {
+void DialogRecycle::WireButtons() {
     gmButtonRecycle->AddListener([this] { CloseThen(_exec); });
-    gmButtonClose->AddListener([this] { CloseThen(_cancel); });
 }
 
 void DialogRecycle::Show(const SyntheticItem& item, Callback cancel, Callback exec) {
-    _cancel = std::move(cancel);
+    _close = std::move(cancel);
     _exec = std::move(exec);
     BeginShow();
     if (auto sprite = item.GetSprite()) gmImageItem->SetPicture(*sprite);

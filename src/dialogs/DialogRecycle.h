@@ -17,7 +17,6 @@ public:
     std::string_view TypeName() const override { return kTypeName; }
 
     void Bind(Binder& binder) override;
-    void OnFirstActivate() override;
 
     // `exec` sells (the caller's), `cancel` keeps the fruit.
     void Show(const SyntheticItem& item, Callback cancel, Callback exec);
@@ -25,13 +24,12 @@ public:
     Image* gmImageItem = nullptr;
     Text* gmTextPrice = nullptr;
     Button* gmButtonRecycle = nullptr;
-    Button* gmButtonClose = nullptr;
 
 protected:
     Steps DialogSteps() const override { return {.clickOnClose = false}; }
+    void WireButtons() override;
 
 private:
-    Callback _cancel;
     Callback _exec;
 };
 

@@ -29,47 +29,41 @@ void DialogReward2::Bind(Binder& binder) {
     amountAt("gmCI", gmCI, 3);
 }
 
-void DialogReward2::OnFirstActivate() {
+void DialogReward2::WireButtons() {
     gmButtonReceiver->AddListener([this] { CloseThen(_close); });
 }
 
-void DialogReward2::Write(Node& group, int child, const std::string& text) {
-    group.Child(static_cast<size_t>(child))->GetText()->SetText(text);
-}
-
-void DialogReward2::Open(Callback close, Node& group) {
+void DialogReward2::Open(Callback close, Node& group, bool withAd,
+                         std::initializer_list<std::pair<size_t, std::string>> amounts) {
     _close = std::move(close);
-    // The popup counts no entry and checks no interstitial: the dialog that opened it did.
+    _withAd = withAd;
     BeginShow();
     for (Node* g : {gmR, gmI, gmRI, gmCI})
         g->SetActive(g == &group);
+    for (const auto& [child, text] : amounts)
+        group.Child(child)->GetText()->SetText(text);
+    FinishShow();
 }
 
 void DialogReward2::ShowRedEnvelope(Callback close, const std::string& redEnvelope) {
-    Open(std::move(close), *gmR);
-    Write(*gmR, 1, "+" + RewardText::Yuan(redEnvelope) + "元");
+    Open(std::move(close), *gmR, false, {{1, "+" + RewardText::Yuan(redEnvelope) + "元"}});
 }
 
 void DialogReward2::ShowIngots(Callback close, const std::string& ingots) {
-    Open(std::move(close), *gmI);
-    Write(*gmI, 1, "+" + RewardText::Yuan(ingots) + "元");
-    Enter(kTypeName);
+    Open(std::move(close), *gmI, true, {{1, "+" + RewardText::Yuan(ingots) + "元"}});
 }
 
 void DialogReward2::ShowRedEnvelopeIngots(Callback close, const std::string& redEnvelope,
                                           const std::string& ingots) {
-    Open(std::move(close), *gmRI);
-    Write(*gmRI, 1, "+" + RewardText::Yuan(redEnvelope) + "元");
-    Write(*gmRI, 3, "+" + RewardText::Yuan(ingots) + "元");
-    Enter(kTypeName);
+    Open(std::move(close), *gmRI, true,
+         {{1, "+" + RewardText::Yuan(redEnvelope) + "元"},
+          {3, "+" + RewardText::Yuan(ingots) + "元"}});
 }
 
 void DialogReward2::ShowCoinIngots(Callback close, const std::string& coin,
                                    const std::string& ingots) {
-    Open(std::move(close), *gmCI);
-    Write(*gmCI, 1, "+" + RewardText::Coins(coin));
-    Write(*gmCI, 3, "+" + RewardText::Yuan(ingots) + "元");
-    Enter(kTypeName);
+    Open(std::move(close), *gmCI, true,
+         {{1, "+" + RewardText::Coins(coin)}, {3, "+" + RewardText::Yuan(ingots) + "元"}});
 }
 
 }  // namespace pomora

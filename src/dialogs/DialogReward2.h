@@ -17,7 +17,6 @@ public:
     std::string_view TypeName() const override { return kTypeName; }
 
     void Bind(Binder& binder) override;
-    void OnFirstActivate() override;
 
     // Cash alone; no native advertisement.
     void ShowRedEnvelope(Callback close, const std::string& redEnvelope);
@@ -33,15 +32,23 @@ public:
     Node* gmCI = nullptr;
 
 protected:
+    // The dialog that opened the popup counted the entry and checked the interstitial; the
+    // cash-only form places no native advertisement.
     Steps DialogSteps() const override {
-        return {.countsEntry = false, .checksInterstitial = false, .clickOnClose = false};
+        return {.countsEntry = false,
+                .checksInterstitial = false,
+                .placesNativeAd = _withAd,
+                .clickOnClose = false};
     }
+    void WireButtons() override;
 
 private:
-    void Open(Callback close, Node& group);
-    static void Write(Node& group, int child, const std::string& text);
+    // The show sequence around one form: its group in view and its amounts, as
+    // {child index, text}.
+    void Open(Callback close, Node& group, bool withAd,
+              std::initializer_list<std::pair<size_t, std::string>> amounts);
 
-    Callback _close;
+    bool _withAd = true;
 };
 
 }  // namespace pomora

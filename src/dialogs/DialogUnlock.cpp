@@ -11,7 +11,6 @@ namespace pomora {
 
 void DialogUnlock::Bind(Binder& binder) {
     BaseDialog::Bind(binder);
-    binder.Bind("gmButtonClose", gmButtonClose);
     binder.Bind("gmButtonOk", gmButtonOk);
     binder.Bind("gmTextLevel", gmTextLevel);
     binder.Bind("gmTextStatus", gmTextStatus);
@@ -22,8 +21,7 @@ void DialogUnlock::Bind(Binder& binder) {
     binder.Value("gmMaterial", gmMaterial);
 }
 
-void DialogUnlock::OnFirstActivate() {
-    gmButtonClose->AddListener([this] { CloseThen(_close); });
+void DialogUnlock::WireButtons() {
     gmButtonOk->AddListener([this] { CloseThen(_close); });
 }
 
@@ -31,9 +29,7 @@ void DialogUnlock::Show(Callback close, const ItemInfo& info, int32_t level, boo
     _close = std::move(close);
     BeginShow();
     gmImageIcon->SetPicture(info.texture);
-    gmTextLevel->SetText("等级: Lv." + std::to_string(level > SyntheticItem::MaxFruitLevel
-                                                          ? SyntheticItem::DividendLevel
-                                                          : level));
+    gmTextLevel->SetText("等级: Lv." + std::to_string(SyntheticItem::ShownLevel(level)));
     gmLock->SetActive(unlock);
     gmUnLock->SetActive(!unlock);
     std::string amount = std::to_string(info.amount);

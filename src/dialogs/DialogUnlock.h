@@ -19,11 +19,9 @@ public:
     std::string_view TypeName() const override { return kTypeName; }
 
     void Bind(Binder& binder) override;
-    void OnFirstActivate() override;
 
     void Show(Callback close, const ItemInfo& info, int32_t level, bool unlock);
 
-    Button* gmButtonClose = nullptr;
     Button* gmButtonOk = nullptr;
     Text* gmTextLevel = nullptr;
     Text* gmTextStatus = nullptr;
@@ -34,8 +32,8 @@ public:
     // The material of a locked fruit's picture.
     std::string gmMaterial = "Material/Gray";
 
-private:
-    Callback _close;
+protected:
+    void WireButtons() override;
 };
 
 }  // namespace pomora

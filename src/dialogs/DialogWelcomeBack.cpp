@@ -4,6 +4,7 @@
 #include "platform/Binder.h"
 #include "platform/Widgets.h"
 #include "state/CoinMath.h"
+#include "state/CommonData.h"
 #include "state/Shell.h"
 #include "state/TimeUtils.h"
 #include "state/UnitSizeUtils.h"
@@ -12,7 +13,6 @@ namespace pomora {
 
 void DialogWelcomeBack::Bind(Binder& binder) {
     BaseDialog::Bind(binder);
-    binder.Bind("gmButtonClose", gmButtonClose);
     binder.Bind("gmButtonDoubleReceive", gmButtonDoubleReceive);
     binder.Bind("gmButtonOrdinaryReceive", gmButtonOrdinaryReceive);
     binder.Bind("gmTextRewardValue", gmTextRewardValue);
@@ -20,12 +20,10 @@ void DialogWelcomeBack::Bind(Binder& binder) {
     binder.BindController("scriptDialogCongratulations", scriptDialogCongratulations);
 }
 
-void DialogWelcomeBack::OnFirstActivate() {
-    gmButtonClose->AddListener([this] { CloseThen(_close); });
+void DialogWelcomeBack::WireButtons() {
     gmButtonOrdinaryReceive->AddListener([this] {
         Shell::Get().PlaySound(SoundEffects::CLICK);
-        HideDialog();
-        Pay(_rewardValue);
+        CloseThen([this] { Pay(_rewardValue); });
     });
     gmButtonDoubleReceive->AddListener([this] {
         Shell::Get().PlaySound(SoundEffects::CLICK);
@@ -48,6 +46,11 @@ void DialogWelcomeBack::PayReward(const std::string& /*adInfo*/) {
 }
 
 void DialogWelcomeBack::Pay(int64_t coins) {
+    // The coins and the stamp that ends the absence are saved together: a game killed right
+    // after the payment does not offer the same absence again at its next start.
+    CommonData& data = CommonData::GetInstance();
+    CommonData::SaveTogether save(data);
+    data.SetOnLineTimestamp(TimeUtils::Timestamp());
     // The popup adds exactly what it shows.
     scriptDialogCongratulations->Show(_close, "coin", coins);
 }

@@ -19,11 +19,9 @@ public:
     std::string_view TypeName() const override { return kTypeName; }
 
     void Bind(Binder& binder) override;
-    void OnFirstActivate() override;
 
     void Show(Callback close, int64_t leftTime, int64_t rewardValue);
 
-    Button* gmButtonClose = nullptr;
     Button* gmButtonDoubleReceive = nullptr;
     Button* gmButtonOrdinaryReceive = nullptr;
     Text* gmTextRewardValue = nullptr;
@@ -35,12 +33,13 @@ protected:
     Steps DialogSteps() const override {
         return {.placesNativeAd = false, .clickOnClose = false, .exitsOnClose = false};
     }
+    void WireButtons() override;
     void PayReward(const std::string& adInfo) override;
 
 private:
+    // Pays through the congratulation popup; the absence it pays for is over with it.
     void Pay(int64_t coins);
 
-    Callback _close;
     int64_t _rewardValue = 0;
 };
 

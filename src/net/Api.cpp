@@ -112,7 +112,7 @@ Result Converted(const Result& checked, Convert convert, Log& log, const char* w
 Api::Api(GameContext::Key /*key*/, GameContext& context)
     : _context(context),
       _url(context.Settings().backendUrl),
-      key(context.Settings().payloadKey),
+      _key(context.Settings().payloadKey),
       _weChatOrigin(context.Settings().weChatOrigin),
       _recording(context.Settings().recordCalls) {}
 
@@ -122,7 +122,7 @@ Log& Api::GameLog() const {
 
 // ----- building bodies
 
-Json Api::Params(std::initializer_list<std::string_view> members, const std::string& id) const {
+Json Api::Params(const std::vector<std::string_view>& members, const std::string& id) const {
     // "timestamp" is read once, before anything else; "ts" when it is added.
     int64_t timestamp = TimeUtils::Timestamp();
     SdkClient& sdk = SdkClient::GetInstance();
@@ -149,7 +149,7 @@ Json Api::Params(std::initializer_list<std::string_view> members, const std::str
         } else if (name == "timestamp") {
             params[member] = timestamp;
         } else if (name == "token") {
-            params[member] = AESUtils::Encrypt(std::to_string(timestamp), key);
+            params[member] = AESUtils::Encrypt(std::to_string(timestamp), _key);
         } else if (name == "gateNumber" || name == "questionId") {
             params[member] = data.GetRewardTimes();
         } else if (name == "openTag" || name == "rewardType") {
@@ -165,7 +165,7 @@ Json Api::Params(std::initializer_list<std::string_view> members, const std::str
 
 std::string Api::Wrapped(const Json& params) const {
     Json wrapper = Json::object();
-    wrapper["param"] = AESUtils::Encrypt(JsonUtils::Indented(params), key);
+    wrapper["param"] = AESUtils::Encrypt(JsonUtils::Indented(params), _key);
     return JsonUtils::Indented(wrapper);
 }
 
@@ -204,7 +204,7 @@ Result Api::CheckSuccess(const HttpResponse& response) const {
                 (code.is_string() && code.get<std::string>() == "0");
     if (!zero || !body.at("data").is_string()) return Result(ErrorInfo::RequestFailure());
     try {
-        return Result(AESUtils::Decrypt(body.at("data").get<std::string>(), key));
+        return Result(AESUtils::Decrypt(body.at("data").get<std::string>(), _key));
     } catch (const std::exception& e) {
         // Not hexadecimal, or not sealed under our key: no answer we can use.
         GameLog().Write(std::string("answer data does not decrypt: ") + e.what());
@@ -272,29 +272,29 @@ Routine Api::RewardExplainShuiguo(Action action) {
     action(result);
 }
 
-Routine Api::report(Action action) {
-    // The body holds the token: it is never logged.
-    std::string body =
-        JsonUtils::Indented(Params({"ab", "mobileInfo", "flag", "timestamp", "token", "phoneId",
-                                    "ts", "gateNumber", "questionId", "openTag"}));
-    HttpResponse response = co_await PostTo("biz/report", std::move(body), true);
+Routine Api::CashRequest(const char* path, std::vector<std::string_view> members,
+                         const char* bodyPrefix, const char* dataPrefix, Action action) {
+    std::string body = JsonUtils::Indented(Params(members));
+    HttpResponse response = co_await PostTo(path, std::move(body), true);
     Log& log = GameLog();
-    if (response.status == 200) log.Write("report body:" + response.body);
+    if (response.status == 200) log.Write(bodyPrefix + response.body);
     Result result = CheckReport(response);
-    if (!result.Exception()) log.Write("data:" + result.DataString());
+    if (!result.Exception()) log.Write(dataPrefix + result.DataString());
     action(result);
 }
 
+Routine Api::report(Action action) {
+    return CashRequest("biz/report",
+                       {"ab", "mobileInfo", "flag", "timestamp", "token", "phoneId", "ts",
+                        "gateNumber", "questionId", "openTag"},
+                       "report body:", "data:", std::move(action));
+}
+
 Routine Api::reward(Action action) {
-    std::string body =
-        JsonUtils::Indented(Params({"ab", "mobileInfo", "flag", "timestamp", "token", "gateNumber",
-                                    "questionId", "phoneId", "openTag", "rewardType"}));
-    HttpResponse response = co_await PostTo("biz/reward", std::move(body), true);
-    Log& log = GameLog();
-    if (response.status == 200) log.Write("body:" + response.body);
-    Result result = CheckReport(response);
-    if (!result.Exception()) log.Write("reward data:" + result.DataString());
-    action(result);
+    return CashRequest("biz/reward",
+                       {"ab", "mobileInfo", "flag", "timestamp", "token", "gateNumber",
+                        "questionId", "phoneId", "openTag", "rewardType"},
+                       "body:", "reward data:", std::move(action));
 }
 
 Routine Api::Registered(std::string paramsJson, Action action) {

@@ -15,9 +15,9 @@
 // operations.
 
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Http.h"
 #include "platform/Json.h"
@@ -73,14 +73,18 @@ private:
         return Send("POST", _url + path, std::move(body), holdsToken);
     }
     // The parameter object with these members in this order, read now.
-    Json Params(std::initializer_list<std::string_view> members, const std::string& id = {}) const;
+    Json Params(const std::vector<std::string_view>& members, const std::string& id = {}) const;
     // The encrypted-parameter form's body: {"param": hex}.
     std::string Wrapped(const Json& params) const;
+    // A cash request (a preview or a grant): the members in their order, check B, the answer's
+    // body and data logged under the two prefixes. The body holds the token: it is never logged.
+    Routine CashRequest(const char* path, std::vector<std::string_view> members,
+                        const char* bodyPrefix, const char* dataPrefix, Action action);
     Log& GameLog() const;
 
     GameContext& _context;
     std::string _url;
-    std::string key;
+    std::string _key;
     std::string _weChatOrigin;
     bool _recording = false;
     Json _requests = Json::array();

@@ -61,18 +61,20 @@ bool ImageUtils::ReadPictureSize(const std::string& bytes, int& width, int& heig
     return PngSize(bytes, width, height) || JpegSize(bytes, width, height);
 }
 
-Routine ImageUtils::LoadImage(Image& image, std::string url, float /*width*/, float /*height*/,
+Routine ImageUtils::LoadImage(NodeRef imageNode, std::string url, float /*width*/, float /*height*/,
                               std::function<void()> success, std::function<void()> failure) {
     Engine& engine = GameContext::Current().GetEngine();
     HttpRequest request{HttpMethod::Get, url, {}, {}};
     HttpResponse response = co_await engine.GetHttp().Exchange(std::move(request));
+    NodePtr node = imageNode.lock();
+    if (!node || node->Destroyed() || node->GetImage() == nullptr) co_return;
     int width = 0;
     int height = 0;
     if (response.status != 200 || !ReadPictureSize(response.body, width, height)) {
         if (failure) failure();
         co_return;
     }
-    image.SetPicture(engine.GetResources().AddDownloadedPicture(
+    node->GetImage()->SetPicture(engine.GetResources().AddDownloadedPicture(
         "download:" + url, std::move(response.body), width, height));
     if (success) success();
 }

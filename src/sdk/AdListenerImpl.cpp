@@ -42,6 +42,7 @@ void AdListenerImpl::HandOff(const char* prefix, Call call, const std::string& a
     LifeWatch watch = _listenerWatch;
     Log& log = _log;
     _dispatcher.Enqueue([=, &log] {
+        CommonData::SaveTogether save(CommonData::GetInstance());
         if (countVideo) CountRewardedVideo(adInfo, log);
         if (listener != nullptr && watch.Alive()) (listener->*call)(adInfo);
     });
@@ -60,13 +61,18 @@ void AdListenerImpl::OnShow(const std::string& adInfo) {
     HandOff("AdListenerImpl_OnShow:", &IAdListener::OnShow, adInfo, false);
 }
 void AdListenerImpl::OnClose(const std::string& adInfo) {
+    if (_closed.exchange(true)) {
+        _log.Write("AdListenerImpl_OnClose again, ignored:" + adInfo);
+        return;
+    }
     HandOff("AdListenerImpl_OnClose:", &IAdListener::OnClose, adInfo, true);
 }
 void AdListenerImpl::OnSkip(const std::string& adInfo) {
     HandOff("AdListenerImpl_OnSkip:", &IAdListener::OnSkip, adInfo, false);
 }
 
-void AdListenerImpl::CloseNow(const std::string& adInfo) const {
+void AdListenerImpl::CloseNow(const std::string& adInfo) {
+    if (_closed.exchange(true)) return;
     if (_listener != nullptr && _listenerWatch.Alive()) _listener->OnClose(adInfo);
 }
 

@@ -3,8 +3,13 @@
 // What the native SDK calls for an advertisement, on its own threads. Each callback writes
 // its log line there and moves everything else onto the main loop through the dispatcher:
 // there it counts a closed rewarded video for the day and forwards the call to the
-// controller that asked for the advertisement, if that controller still lives.
+// controller that asked for the advertisement, if that controller still lives. The count and
+// whatever the controller pays for the video are saved in one transaction.
+//
+// One adapter serves one advertisement, and an advertisement closes once: a close the SDK
+// reports again is logged and goes no further (it would count and pay the video twice).
 
+#include <atomic>
 #include <string>
 
 #include "platform/Lifetime.h"
@@ -33,7 +38,7 @@ public:
 
     // The desktop editor's substitute answers before ShowAd returns, on the caller's thread
     // (the main loop): straight to the listener, without the hand-off.
-    void CloseNow(const std::string& adInfo) const;
+    void CloseNow(const std::string& adInfo);
 
 private:
     using Call = void (IAdListener::*)(const std::string&);
@@ -43,6 +48,7 @@ private:
     Log& _log;
     IAdListener* _listener;
     LifeWatch _listenerWatch;
+    std::atomic<bool> _closed{false};
 };
 
 }  // namespace pomora

@@ -222,14 +222,6 @@ int64_t CommonData::GetGenCoin(int32_t level) const {
 
 // ----- values of the run
 
-const std::optional<std::string>& CommonData::GetCurrentUI() const {
-    return _context.GetShell().CurrentUI();
-}
-
-void CommonData::SetCurrentUI(std::optional<std::string> name) {
-    _context.GetShell().SetCurrentUI(std::move(name));
-}
-
 void CommonData::DeleteAll() {
     Store().DeleteAll();
     _kept.clear();

@@ -149,9 +149,7 @@ public:
     void UpdateGameItemsData();
     int64_t GetGenCoin(int32_t level) const;  // throws std::out_of_range for a missing level
 
-    // ----- values of the run; the current UI name is the shell's front
-    const std::optional<std::string>& GetCurrentUI() const;
-    void SetCurrentUI(std::optional<std::string> name);
+    // ----- values of the run
     int64_t GetCurrentGenCoin() const { return _currentGenCoin; }
     void SetCurrentGenCoin(int64_t price) { _currentGenCoin = price; }
     void AddDialogEnterTimes() { ++_dialogEnterTimes; }
@@ -159,10 +157,6 @@ public:
     void SetDialogEnterTimes(int32_t r) { _dialogEnterTimes = r; }
     bool IsNewUser() const { return _isNewUser; }
     void SetNewUser(bool f) { _isNewUser = f; }
-    const std::optional<std::string>& GetAmount() const { return _amount; }
-    void setAmount(std::optional<std::string> amount) { _amount = std::move(amount); }
-    const std::optional<std::string>& GetIncome() const { return _income; }
-    void setIncome(std::optional<std::string> income) { _income = std::move(income); }
 
     void DeleteAll();
 
@@ -205,7 +199,6 @@ private:
     int64_t _currentGenCoin = 0;
     int32_t _dialogEnterTimes = 0;
     bool _isNewUser = false;
-    std::optional<std::string> _amount, _income;
 };
 
 }  // namespace pomora

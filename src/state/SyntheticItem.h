@@ -30,6 +30,13 @@ struct SyntheticItem {
     // picture of the fruit level.
     std::optional<std::string> GetSprite() const;
     void SetSprite(std::optional<std::string> sprite) { Sprite = std::move(sprite); }
+
+    // The level a player is shown for a fruit of `level` (a fruit level, or the number of a
+    // dividend picture, which is shown as the dividend level).
+    static int32_t ShownLevel(int32_t level) {
+        return level > MaxFruitLevel ? DividendLevel : level;
+    }
+    int32_t ShownLevel() const { return ShownLevel(Level); }
 };
 
 }  // namespace pomora

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "app/CashBalances.h"
 #include "app/Home.h"
+#include "app/OnlineTime.h"
 #include "net/AESUtils.h"
+#include "net/BalanceSync.h"
 #include "state/PriceUtils.h"
 #include "state/TimeUtils.h"
 #include "state/UnitSizeUtils.h"
@@ -28,7 +31,7 @@ protected:
         });
     }
     void Sync() {
-        GetHome().RefreshAmount();
+        host->World().Find<CashBalances>()->RefreshAmount();
         host->Frames(2);
     }
     bool FingerShows() { return Widget("Home.gmFinger").ActiveSelf(); }
@@ -56,16 +59,16 @@ TEST_F(HomeSyncTest, TheBalancesShowAsTheBackendSendsThemAndTheFingerPointsAtIng
         Widget("Home.gmFinger").SetActive(false);
         Balances(c.answer);
         Sync();
-        EXPECT_EQ(TextOf("Home.gmTextRedEnvelope"), c.cash);
-        EXPECT_EQ(TextOf("Home.gmTextIngots"), c.ingots);
+        EXPECT_EQ(TextOf("CashBalances.gmTextRedEnvelope"), c.cash);
+        EXPECT_EQ(TextOf("CashBalances.gmTextIngots"), c.ingots);
         EXPECT_EQ(FingerShows(), c.finger);
     }
-    EXPECT_EQ(Data().GetAmount(), "9.99");
+    EXPECT_EQ(BalanceSync::Get().Last().Amount, "9.99");
 
     // A failed sync keeps the last good texts.
     http.SetHandler([](const HttpRequest&) { return HttpResponse{500, "", ""}; });
     Sync();
-    EXPECT_EQ(TextOf("Home.gmTextIngots"), "0.29元");
+    EXPECT_EQ(TextOf("CashBalances.gmTextIngots"), "0.29元");
 
     // Once dismissed, the hint never comes back.
     Balances(R"({"Amount":"1","Income":"50"})");
@@ -113,8 +116,8 @@ TEST_F(HomeSyncTest, AnAbsenceOfMoreThanHalfAnHourPaysTheFruitsOfflineEarningsUp
         int64_t now = host->GetClock().WallMs();
         Data().SetOnLineTimestamp(c.awayMs > 0 ? now - c.awayMs : 0);
         (void)host->TakeSounds();
-        GetHome().CheckWelcomeBackReward();
-        bool offered = Data().GetCurrentUI() == std::optional<std::string>("DialogWelcomeBack");
+        host->World().Find<OnlineTime>()->CheckWelcomeBackReward();
+        bool offered = Front() == std::optional<std::string>("DialogWelcomeBack");
         EXPECT_EQ(offered, c.offered);
         if (!c.offered) continue;
         int64_t seconds = c.awayMs / 1000;
@@ -127,14 +130,6 @@ TEST_F(HomeSyncTest, AnAbsenceOfMoreThanHalfAnHourPaysTheFruitsOfflineEarningsUp
         EXPECT_EQ(host->TakeSounds(), std::vector<std::string>{"WELCOME_BACK"});
         Tap("DialogWelcomeBack.gmButtonClose");
     }
-}
-
-TEST_F(HomeSyncTest, TheOnlineStampFollowsTheClockEverySecondAfterTheTutorial) {
-    Launch();
-    host->Advance(2);
-    int64_t stamp = std::stoll(Data().GetOnLineTimestamp());
-    EXPECT_LE(host->GetClock().WallMs() - stamp, 1000);
-    EXPECT_GT(stamp, test::kMarch8Noon);
 }
 
 TEST_F(HomeSyncTest, TheAvatarIsDownloadedIntoItsImageOrLeftAsItWas) {

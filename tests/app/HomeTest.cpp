@@ -5,6 +5,7 @@
 #include <set>
 #include <thread>
 
+#include "app/AutomaticSynthesisCountdown.h"
 #include "app/FreeCoin.h"
 #include "app/Home.h"
 #include "sdk/EditorSdk.h"
@@ -23,6 +24,9 @@ protected:
     // Seconds since the home screen started its timers, measured from Launch.
     void Wait(double seconds) { host->Advance(seconds); }
     bool Shows(const std::string& widget) { return Widget(widget).ActiveSelf(); }
+    AutomaticSynthesisCountdown& Countdown() {
+        return *host->World().Find<AutomaticSynthesisCountdown>();
+    }
 };
 
 TEST_F(HomeTest, ThePurchaseNeedsStrictlyMoreCoinsThanThePrice) {
@@ -82,23 +86,23 @@ TEST_F(HomeTest, TheTimersRunAtTheirFirstDelaysAndPeriods) {
     Wait(1.0);
     EXPECT_EQ(Store().GetInt("automatic_synthesis_time"), 98);
     Wait(5.9);  // 9.9 s
-    EXPECT_FALSE(Shows("Home.gmButtonRedEnvelopeBubbles1"));
+    EXPECT_FALSE(Shows("RedEnvelopeBubbles.gmButtonRedEnvelopeBubbles1"));
     Wait(0.1);  // 10 s
-    EXPECT_TRUE(Shows("Home.gmButtonRedEnvelopeBubbles1"));
-    Widget("Home.gmButtonRedEnvelopeBubbles1").SetActive(false);
+    EXPECT_TRUE(Shows("RedEnvelopeBubbles.gmButtonRedEnvelopeBubbles1"));
+    Widget("RedEnvelopeBubbles.gmButtonRedEnvelopeBubbles1").SetActive(false);
     Wait(10.9);  // 20.9 s
-    EXPECT_FALSE(Shows("Home.gmButtonRedEnvelopeBubbles2"));
+    EXPECT_FALSE(Shows("RedEnvelopeBubbles.gmButtonRedEnvelopeBubbles2"));
     Wait(0.1);  // 21 s
-    EXPECT_TRUE(Shows("Home.gmButtonRedEnvelopeBubbles2"));
-    Widget("Home.gmButtonRedEnvelopeBubbles2").SetActive(false);
+    EXPECT_TRUE(Shows("RedEnvelopeBubbles.gmButtonRedEnvelopeBubbles2"));
+    Widget("RedEnvelopeBubbles.gmButtonRedEnvelopeBubbles2").SetActive(false);
     Wait(8.9);  // 29.9 s
-    EXPECT_FALSE(Shows("Home.gmButtonRedEnvelopeBubbles1"));
+    EXPECT_FALSE(Shows("RedEnvelopeBubbles.gmButtonRedEnvelopeBubbles1"));
     Wait(0.1);  // 30 s: bubble 1 every 20 s
-    EXPECT_TRUE(Shows("Home.gmButtonRedEnvelopeBubbles1"));
+    EXPECT_TRUE(Shows("RedEnvelopeBubbles.gmButtonRedEnvelopeBubbles1"));
     Wait(5.9);  // 35.9 s
-    EXPECT_FALSE(Shows("Home.gmButtonRedEnvelopeBubbles2"));
+    EXPECT_FALSE(Shows("RedEnvelopeBubbles.gmButtonRedEnvelopeBubbles2"));
     Wait(0.1);  // 36 s: bubble 2 every 15 s
-    EXPECT_TRUE(Shows("Home.gmButtonRedEnvelopeBubbles2"));
+    EXPECT_TRUE(Shows("RedEnvelopeBubbles.gmButtonRedEnvelopeBubbles2"));
     // The online stamp follows the clock every second.
     int64_t stamp = std::stoll(Data().GetOnLineTimestamp());
     EXPECT_LE(host->GetClock().WallMs() - stamp, 1000);
@@ -141,17 +145,17 @@ TEST_F(HomeTest, TheAutomaticCountdownSwitchesTheBoardAndItsCaption) {
     Prefs prefs = Finished();
     prefs["automatic_synthesis_time"] = 1;
     Launch(prefs);
-    Text* label = Widget("Home.gmRecycleTime").FindTextInSubtree();
-    GetHome().AutomaticSynthesisCheck();
+    Text* label = Widget("AutomaticSynthesisCountdown.gmRecycleTime").FindTextInSubtree();
+    Countdown().AutomaticSynthesisCheck();
     EXPECT_EQ(label->GetText(), "1");
     EXPECT_TRUE(Board().AutomaticSynthesisEnabled());
     EXPECT_EQ(label->FontSize(), 28);
-    GetHome().AutomaticSynthesisCheck();
+    Countdown().AutomaticSynthesisCheck();
     EXPECT_EQ(label->GetText(), "自动合成");
     EXPECT_FALSE(Board().AutomaticSynthesisEnabled());
     EXPECT_EQ(Store().GetInt("automatic_synthesis_time"), 0);
     Data().SetAutomaticSynthesisTime(300);
-    GetHome().AutomaticSynthesisCheck();
+    Countdown().AutomaticSynthesisCheck();
     EXPECT_EQ(label->GetText(), "05:00");
     EXPECT_EQ(Store().GetInt("automatic_synthesis_time"), 299);
 }
@@ -169,7 +173,7 @@ TEST_F(HomeTest, ADroppedFruitIsSoldOnlyWhenThePlayerSaysSoAndStaysSoldAfterARes
     auto dropOnRecycle = [&] {
         host->Drag(FruitCenter(0), HeadlessHost::Center(Widget("Home.gmRecycel")));
         EXPECT_FALSE(Shows("Home.gmRecycel"));  // hidden again once the drag ends
-        EXPECT_EQ(Data().GetCurrentUI(), "DialogRecycle");
+        EXPECT_EQ(Front(), "DialogRecycle");
         EXPECT_EQ(TextOf("DialogRecycle.gmTextPrice"), UnitSizeUtils::GetUnit(price));
     };
     dropOnRecycle();
@@ -177,7 +181,7 @@ TEST_F(HomeTest, ADroppedFruitIsSoldOnlyWhenThePlayerSaysSoAndStaysSoldAfterARes
     Tap("DialogRecycle.gmButtonClose");
     EXPECT_TRUE(host->TakeSounds().empty());
     EXPECT_EQ(Levels()[0], 5) << "cancelled: the fruit stays";
-    EXPECT_FALSE(Data().GetCurrentUI().has_value());
+    EXPECT_FALSE(Front().has_value());
     coins = Data().GetCoin();
     dropOnRecycle();
     Tap("DialogRecycle.gmButtonRecycle");
@@ -217,18 +221,18 @@ TEST_F(HomeTest, AFirstTimePlayerBuysAndMergesOnceBeforeTheTimersStart) {
     EXPECT_FALSE(GetHome().GameStarted());
     Wait(1.0);
     EXPECT_EQ(Levels()[0], 1);
-    EXPECT_TRUE(Shows("Home.gmGuide3"));
+    EXPECT_TRUE(Shows("Tutorial.gmGuide3"));
     Tap("Home.gmButtonBuy");
     EXPECT_TRUE(Data().GetGuide(3));
-    EXPECT_FALSE(Shows("Home.gmGuide3"));
-    EXPECT_TRUE(Shows("Home.gmGuide2"));
+    EXPECT_FALSE(Shows("Tutorial.gmGuide3"));
+    EXPECT_TRUE(Shows("Tutorial.gmGuide2"));
     EXPECT_FALSE(GetHome().GameStarted());
     DragSlot(0, 1);
     EXPECT_TRUE(Data().GetGuide(1));
-    EXPECT_FALSE(Shows("Home.gmGuide2"));
+    EXPECT_FALSE(Shows("Tutorial.gmGuide2"));
     EXPECT_TRUE(GetHome().GameStarted());
     // The first merge reached a new level; once it is taken, a purchase sets nothing more.
-    EXPECT_EQ(Data().GetCurrentUI(), "DialogNewItemUnlock");
+    EXPECT_EQ(Front(), "DialogNewItemUnlock");
     Tap("DialogNewItemUnlock.gmButtonReceive");
     Tap("Home.gmButtonBuy");
     EXPECT_EQ(Levels()[0], 1);
@@ -247,7 +251,7 @@ TEST_F(HomeTest, AResumedTutorialNeverTakesAFruitAndGivesOneFreeFruitPerInstall)
         host = std::make_unique<HeadlessHost>(o);
         host->Start();
         host->Advance(6);  // loading, then the tutorial's first second
-        EXPECT_TRUE(Shows("Home.gmGuide3"));
+        EXPECT_TRUE(Shows("Tutorial.gmGuide3"));
         EXPECT_EQ(Levels(), (std::array<int, 12>{2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
             << "the gift goes to a free slot, and only once";
         host.reset();

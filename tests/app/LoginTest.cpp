@@ -46,7 +46,7 @@ protected:
             ops.push_back(call["op"]);
         return ops;
     }
-    bool Shows(const char* ui) { return Data().GetCurrentUI() == std::optional<std::string>(ui); }
+    bool Shows(const char* ui) { return Front() == std::optional<std::string>(ui); }
 
     test::TempDir dir;
     std::unique_ptr<test::LocalBackend> backend;
@@ -84,7 +84,7 @@ TEST_F(LoginTest, ALoginStoresTheProfileThenLoadsTheHomeScreen) {
     EXPECT_FALSE(Store().GetString("_nickname").value_or("").empty());
     EXPECT_NE(Store().GetString("_avatar").value_or("").find("/avatar/"), std::string::npos);
     EXPECT_FALSE(Visible("MainScene.gmUILogin"));
-    EXPECT_FALSE(Data().GetCurrentUI().has_value()) << "the busy overlay is gone";
+    EXPECT_FALSE(Front().has_value()) << "the busy overlay is gone";
     EXPECT_TRUE(Visible("MainScene.gmUILoading"));
     bool profileLogged = false;
     for (const auto& line : host->GetLog().Lines())

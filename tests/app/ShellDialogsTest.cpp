@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/DialogException.h"
-#include "app/DialogLoading.h"
 #include "app/MainScene.h"
+#include "dialogs/DialogException.h"
+#include "dialogs/DialogLoading.h"
 #include "support/GameFixture.h"
 
 namespace pomora {
@@ -19,7 +19,7 @@ TEST_F(ShellDialogsTest, TheErrorDialogRunsTheCallbackOfTheButtonTapped) {
         dialog->Show(
             "网络请求失败", [&] { ran.push_back("retry"); }, [&] { ran.push_back("exit"); });
         EXPECT_EQ(TextOf("DialogException.gmTextContent"), "网络请求失败");
-        EXPECT_EQ(Data().GetCurrentUI(), "DialogException");
+        EXPECT_EQ(Front(), "DialogException");
         EXPECT_EQ(Data().GetDialogEnterTimes(), entries + 1);
         EXPECT_TRUE(Visible("DialogException.gmButtonRetry"));
         (void)host->TakeSounds();
@@ -28,7 +28,7 @@ TEST_F(ShellDialogsTest, TheErrorDialogRunsTheCallbackOfTheButtonTapped) {
                   std::vector<std::string>{
                       std::string(button).find("Retry") != std::string::npos ? "retry" : "exit"});
         EXPECT_EQ(host->TakeSounds(), std::vector<std::string>{"CLICK"});
-        EXPECT_FALSE(Data().GetCurrentUI().has_value());
+        EXPECT_FALSE(Front().has_value());
         EXPECT_FALSE(Visible("DialogException.gmButtonRetry"));
         EXPECT_TRUE(dialog->GetNode().ActiveSelf());  // hidden, not deactivated
     }
@@ -38,13 +38,13 @@ TEST_F(ShellDialogsTest, TheBusyOverlayHoldsTheBoardWhileItShows) {
     Launch(WithBoard({2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     auto* busy = host->World().Find<DialogLoading>();
     busy->Show();
-    EXPECT_EQ(Data().GetCurrentUI(), "DialogLoading");
+    EXPECT_EQ(Front(), "DialogLoading");
     EXPECT_EQ(busy->GetNode().Position(), MainScene::Vector3Show());
     DragSlot(0, 1);
     EXPECT_EQ(Levels()[1], 2);  // the board took nothing
     busy->Hide();
     EXPECT_EQ(busy->GetNode().Position(), MainScene::Vector3Hide());
-    EXPECT_FALSE(Data().GetCurrentUI().has_value());
+    EXPECT_FALSE(Front().has_value());
 }
 
 TEST_F(ShellDialogsTest, ClosingTheDialogOnTopGivesTheOneBelowTheFrontBack) {
@@ -54,24 +54,16 @@ TEST_F(ShellDialogsTest, ClosingTheDialogOnTopGivesTheOneBelowTheFrontBack) {
     busy->Show();
     error->Show(
         "获取用户信息失败", [] {}, [] {});
-    EXPECT_EQ(Data().GetCurrentUI(), "DialogException");
+    EXPECT_EQ(Front(), "DialogException");
     Tap("DialogException.gmButtonRetry");
-    EXPECT_EQ(Data().GetCurrentUI(), "DialogLoading") << "the overlay still shows";
+    EXPECT_EQ(Front(), "DialogLoading") << "the overlay still shows";
     DragSlot(0, 1);
     EXPECT_EQ(Levels()[1], 2) << "so the board still takes nothing";
     busy->Hide();
-    EXPECT_FALSE(Data().GetCurrentUI().has_value());
+    EXPECT_FALSE(Front().has_value());
     DragSlot(0, 1);
     EXPECT_EQ(Levels()[1], 3);
     Tap("DialogNewItemUnlock.gmButtonReceive");  // a new level was announced
-
-    // A close callback may still name a page that is not shown, as the game's pages do when
-    // they hand the front back; the next close decides again.
-    busy->Show();
-    Data().SetCurrentUI("DialogTurntable");
-    EXPECT_EQ(Data().GetCurrentUI(), "DialogTurntable");
-    busy->Hide();
-    EXPECT_FALSE(Data().GetCurrentUI().has_value());
 }
 
 }  // namespace

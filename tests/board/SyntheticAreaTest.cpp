@@ -84,14 +84,14 @@ TEST_F(SyntheticAreaTest, WhileADialogIsInFrontPressesAndDropsAreIgnored) {
     Launch(WithBoard({2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     host->Press(FruitCenter(0));
     EXPECT_TRUE(Widget("Home.gmRecycel").ActiveSelf());
-    Data().SetCurrentUI("DialogRecycle");
+    Busy().Show();
     host->Release(SlotCenter(1));
     // The drag stays open under the dialog.
     EXPECT_EQ(Levels()[1], 2);
     EXPECT_TRUE(Widget("SyntheticArea.gmSyntheticItemManual").ActiveSelf());
     host->Press(FruitCenter(1));
     EXPECT_EQ(Board().StartPosition(), 0);  // the press did not pick anything up
-    Data().SetCurrentUI(std::nullopt);
+    Busy().Hide();
     host->Release(SlotCenter(1));
     EXPECT_EQ(Levels()[1], 3);
 }
@@ -139,7 +139,7 @@ TEST_F(SyntheticAreaTest, TheCoinTickPaysFourSecondsOfEveryFruit) {
     auto sounds = host->TakeSounds();
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "GEN_COIN"), 3);
     // The board's own tick comes every 4 s, whether or not a dialog is in front.
-    Data().SetCurrentUI("DialogSignin");
+    Busy().Show();
     before = Data().GetCoin();
     host->Advance(4.0);
     EXPECT_EQ(Data().GetCoin(), before + 4 * perSecond);
@@ -172,11 +172,11 @@ TEST_F(SyntheticAreaTest, AFlightThatLandsUnderADialogKeepsItsMarksForTheNextRun
     Board().SetAutomaticSynthesisEnabled(true);
     Board().StartAutomaticSynthesis();
     host->Frames(2);
-    Data().SetCurrentUI("DialogTurntable");
+    Busy().Show();
     host->Advance(0.5);
     EXPECT_EQ(Levels()[1], 2);
     EXPECT_EQ(Data().GameItems().at(0).Status, SyntheticItem::StatusAutoSynthesisMove);
-    Data().SetCurrentUI(std::nullopt);
+    Busy().Hide();
     Board().StartAutomaticSynthesis();
     host->Advance(0.5);
     EXPECT_EQ(Levels()[1], 3);
@@ -190,10 +190,10 @@ TEST_F(SyntheticAreaTest, TheAutomaticOfferMergesEveryTwoSecondsUntilItsTimeRuns
     prefs["_current_level"] = 20;  // no new level to announce
     prefs["_automatic_synthesis_times_2024_03_08"] = 2;
     Launch(prefs, RunMode::Editor);  // the editor's video closes at once
-    Tap("Home.gmButtonAutomaticSynthesis");
-    EXPECT_EQ(Data().GetCurrentUI(), "DialogAutomaticSynthesis");
+    Tap("AutomaticSynthesisCountdown.gmButtonAutomaticSynthesis");
+    EXPECT_EQ(Front(), "DialogAutomaticSynthesis");
     Tap("DialogAutomaticSynthesis.gmButtonButtonAutomaticSynthesis");
-    EXPECT_EQ(Data().GetCurrentUI(), "DialogReward2");
+    EXPECT_EQ(Front(), "DialogReward2");
     EXPECT_EQ(Data().GetAutomaticSynthesisTimes(), 1) << "a watched offer is one of the day's";
     EXPECT_EQ(Data().GetAutomaticSynthesisTime(), 0) << "the seconds wait for the popup";
     Tap("DialogReward2.gmButtonReceiver");
@@ -214,9 +214,11 @@ TEST_F(SyntheticAreaTest, TheAutomaticOfferMergesEveryTwoSecondsUntilItsTimeRuns
     // When the time runs out the mode goes off and nothing merges any more.
     Data().SetAutomaticSynthesisTime(1);
     host->Advance(1.0);
-    EXPECT_EQ(Widget("Home.gmRecycleTime").FindTextInSubtree()->GetText(), "1");
+    EXPECT_EQ(Widget("AutomaticSynthesisCountdown.gmRecycleTime").FindTextInSubtree()->GetText(),
+              "1");
     host->Advance(1.0);
-    EXPECT_EQ(Widget("Home.gmRecycleTime").FindTextInSubtree()->GetText(), "自动合成");
+    EXPECT_EQ(Widget("AutomaticSynthesisCountdown.gmRecycleTime").FindTextInSubtree()->GetText(),
+              "自动合成");
     EXPECT_FALSE(Board().AutomaticSynthesisEnabled());
     Board12 before = Levels();
     Board().Buy(1);
@@ -228,20 +230,20 @@ TEST_F(SyntheticAreaTest, TheAutomaticOfferMergesEveryTwoSecondsUntilItsTimeRuns
               std::count(after.begin(), after.end(), 0));
 
     // The last offer of the day, then none: the dialog says so and plays no video.
-    Tap("Home.gmButtonAutomaticSynthesis");
+    Tap("AutomaticSynthesisCountdown.gmButtonAutomaticSynthesis");
     Tap("DialogAutomaticSynthesis.gmButtonButtonAutomaticSynthesis");
     Tap("DialogReward2.gmButtonReceiver");
     EXPECT_EQ(Data().GetAutomaticSynthesisTimes(), 0);
     Data().SetAutomaticSynthesisTime(0);
     host->Advance(2.5);
     (void)host->TakeToasts();
-    Tap("Home.gmButtonAutomaticSynthesis");
+    Tap("AutomaticSynthesisCountdown.gmButtonAutomaticSynthesis");
     EXPECT_EQ(TextOf("DialogAutomaticSynthesis.gmTextTimes"),
               "今日剩余<color='#FF1500'>0</color>次");
     Tap("DialogAutomaticSynthesis.gmButtonButtonAutomaticSynthesis");
     host->Frames(1);
     EXPECT_EQ(host->TakeToasts(), std::vector<std::string>{"今日自动合成次数已用完，明天再来吧～"});
-    EXPECT_EQ(Data().GetCurrentUI(), "DialogAutomaticSynthesis");
+    EXPECT_EQ(Front(), "DialogAutomaticSynthesis");
     EXPECT_EQ(Data().GetAutomaticSynthesisTime(), 0);
 }
 

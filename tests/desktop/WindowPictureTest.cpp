@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/DialogException.h"
+#include "dialogs/DialogException.h"
 #include "desktop/DesktopSettings.h"
 #include "desktop/RendererChoice.h"
 #include "platform/Log.h"

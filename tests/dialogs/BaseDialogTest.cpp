@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/DialogException.h"
 #include "dialogs/DialogAutomaticSynthesis.h"
+#include "dialogs/DialogException.h"
 #include "dialogs/DialogRecycle.h"
 #include "sdk/SdkClient.h"
 #include "sdk/SimulatedSdk.h"
@@ -141,7 +141,7 @@ TEST_F(BaseDialogTest, TheShowSequenceCountsShowsInFrontAndPlacesTheAdvertisemen
     (void)host->TakeSounds();
     Offer().Show([] {}, [] {});
     EXPECT_EQ(Data().GetDialogEnterTimes(), entries + 1);
-    EXPECT_EQ(Data().GetCurrentUI(), "DialogAutomaticSynthesis");
+    EXPECT_EQ(Front(), "DialogAutomaticSynthesis");
     EXPECT_TRUE(Visible("DialogAutomaticSynthesis.gmButtonClose"));
     EXPECT_EQ(TextOf("DialogAutomaticSynthesis.gmTextTimes"),
               "今日剩余<color='#FF1500'>20</color>次");
@@ -154,7 +154,7 @@ TEST_F(BaseDialogTest, TheShowSequenceCountsShowsInFrontAndPlacesTheAdvertisemen
     Tap("DialogAutomaticSynthesis.gmButtonClose");
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(host->TakeSounds(), std::vector<std::string>{"CLICK"});
-    EXPECT_FALSE(Data().GetCurrentUI().has_value());
+    EXPECT_FALSE(Front().has_value());
     EXPECT_FALSE(Visible("DialogAutomaticSynthesis.gmButtonClose"));
 }
 
@@ -185,7 +185,7 @@ TEST_F(BaseDialogTest, OnlyAClosedVideoPaysAndAFailureSaysSo) {
         ASSERT_TRUE(host->Settle(5));
         std::vector<std::string> toasts = host->TakeToasts();
         EXPECT_EQ(toasts, c.toast ? std::vector<std::string>{c.toast} : std::vector<std::string>{});
-        EXPECT_EQ(Data().GetCurrentUI(), c.paid ? "DialogReward2" : "DialogAutomaticSynthesis")
+        EXPECT_EQ(Front(), c.paid ? "DialogReward2" : "DialogAutomaticSynthesis")
             << "a video that was not watched leaves the offer open";
         EXPECT_EQ(Data().GetAutomaticSynthesisTimes(), c.paid ? 19 : 20);
     }

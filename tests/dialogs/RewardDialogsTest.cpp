@@ -69,7 +69,7 @@ TEST_F(RewardDialogsTest, ThePopupWritesYuanWithTwoDecimalsNeverBelowACentAndCoi
     int closed = 0;
     popup.ShowRedEnvelope([&closed] { ++closed; }, "0.5");
     EXPECT_EQ(Amount("gmR", 1), "+0.50元");
-    EXPECT_EQ(Data().GetCurrentUI(), "DialogReward2");
+    EXPECT_EQ(Front(), "DialogReward2");
     Json dump = host->Dump();
     for (const auto& call : dump["sdk"])
         EXPECT_NE(call["op"], "showAd") << "the cash-only form places no advertisement";
@@ -82,7 +82,7 @@ TEST_F(RewardDialogsTest, ThePopupWritesYuanWithTwoDecimalsNeverBelowACentAndCoi
     for (const auto& call : dump["sdk"])
         exited = exited || call["op"] == "close";
     EXPECT_TRUE(exited) << "and still removes one on close";
-    EXPECT_FALSE(Data().GetCurrentUI().has_value());
+    EXPECT_FALSE(Front().has_value());
 
     popup.ShowRedEnvelopeIngots([] {}, "1", "2");
     EXPECT_EQ(Amount("gmRI", 1), "+1.00元");
@@ -172,7 +172,7 @@ TEST_F(RewardDialogsTest, TheFreeCoinOfferPaysTheNextTwelvePricesOncePerVideo) {
     ASSERT_TRUE(host->Settle(5));
     EXPECT_FALSE(offer.VideoAsked());
     EXPECT_EQ(Data().GetCoin(), twelve);
-    EXPECT_EQ(Data().GetCurrentUI(), "DialogReward2");
+    EXPECT_EQ(Front(), "DialogReward2");
     EXPECT_EQ(Amount("gmCI", 1), "+" + UnitSizeUtils::GetUnit(twelve));
     EXPECT_EQ(Data().GetCurrentDayRewardedVideoTimes(), 1) << "one video, not two";
     Tap("DialogReward2.gmButtonReceiver");
@@ -193,7 +193,7 @@ TEST_F(RewardDialogsTest, ANewLevelIsRecordedUnlockedAndCreditedAsItIsAnnounced)
     int amount10 = Data().ItemInfos().at(10).amount;
     int before = Data().GetItemTotalAmount();
     DragSlot(0, 1);
-    EXPECT_EQ(Data().GetCurrentUI(), "DialogNewItemUnlock");
+    EXPECT_EQ(Front(), "DialogNewItemUnlock");
     EXPECT_EQ(TextOf("DialogNewItemUnlock.gmTextLevel"), "Lv.10");
     EXPECT_EQ(TextOf("DialogNewItemUnlock.gmTextName"), Data().ItemInfos().at(10).name);
     EXPECT_EQ(TextOf("DialogNewItemUnlock.gmTextAmount"), "+" + std::to_string(amount10) + "元");
@@ -206,7 +206,7 @@ TEST_F(RewardDialogsTest, ANewLevelIsRecordedUnlockedAndCreditedAsItIsAnnounced)
     (void)host->TakeSounds();
     Tap("DialogNewItemUnlock.gmButtonReceive");
     EXPECT_TRUE(host->TakeSounds().empty());
-    EXPECT_FALSE(Data().GetCurrentUI().has_value());
+    EXPECT_FALSE(Front().has_value());
 
     // A dividend picture: the row and picture of 41, shown as Lv.38.
     Dialog<DialogNewItemUnlock>().Show([] {}, 41);

@@ -2,7 +2,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include "app/DialogException.h"
+#include "dialogs/DialogException.h"
 #include "app/MainScene.h"
 #include "render/Renderer.h"
 #include "support/EngineFixture.h"

@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "app/DialogException.h"
 #include "app/Home.h"
 #include "automation/HeadlessHost.h"
 #include "board/SyntheticArea.h"
+#include "dialogs/DialogException.h"
+#include "dialogs/DialogLoading.h"
 #include "platform/Node.h"
 #include "state/CommonData.h"
+#include "state/FrontStack.h"
 #include "support/ScriptedHttp.h"
 #include "support/StateFixture.h"
 #include "support/TestPaths.h"
@@ -121,6 +123,10 @@ protected:
     }
 
     CommonData& Data() { return CommonData::GetInstance(); }
+    // The name of the page or dialog in front.
+    const std::optional<std::string>& Front() { return FrontStack::Get().CurrentUI(); }
+    // Something in front of the board: the busy overlay.
+    DialogLoading& Busy() { return *host->World().Find<DialogLoading>(); }
     SyntheticArea& Board() { return *host->World().Find<SyntheticArea>(); }
     Home& GetHome() { return *host->World().Find<Home>(); }
     PreferenceStore& Store() { return host->Store(); }

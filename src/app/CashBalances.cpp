@@ -1,0 +1,65 @@
+#include "app/CashBalances.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "net/Api.h"
+#include "net/BalanceSync.h"
+#include "platform/Binder.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Widgets.h"
+#include "state/CommonData.h"
+
+namespace pomora {
+
+void CashBalances::Bind(Binder& binder) {
+    binder.Bind("gmTextRedEnvelope", gmTextRedEnvelope);
+    binder.Bind("gmTextIngots", gmTextIngots);
+    binder.Bind("gmFinger", gmFinger);
+    // A reward that credited cash asks for the balances again.
+    BalanceSync::Get().onRefresh.Connect(Watch(), [this] { RefreshAmount(); });
+}
+
+void CashBalances::Start() {
+    InvokeRepeating([this] { RefreshAmount(); }, 1, 5);
+}
+
+void CashBalances::DismissFinger() {
+    CommonData::GetInstance().SetFinger();
+    gmFinger->GetNode().SetActive(false);
+}
+
+void CashBalances::RefreshAmount() {
+    StartRoutine(Api::GetInstance().SyncIncome([this](const Result& result) {
+        // A failed sync keeps the last good texts; the timer asks again in 5 seconds.
+        if (result.Exception()) return;
+        std::optional<Balances> balances = Balances::FromData(result.DataString());
+        if (!balances) return;
+        BalanceSync& sync = BalanceSync::Get();
+        Balances last = sync.Last();
+        last.Amount = balances->Amount;
+        // Without the ingots the cash is kept, and nothing is shown.
+        if (!balances->Income) {
+            sync.Record(last);
+            return;
+        }
+        sync.Record(*balances);
+        const std::string& income = *balances->Income;
+        float ingots = 0;
+        auto [end, error] = std::from_chars(income.data(), income.data() + income.size(), ingots);
+        if (error != std::errc() || end != income.data() + income.size()) {
+            GetEngine().GetLog().Write("Income is not a number: " + income);
+            return;
+        }
+        char shown[64];
+        std::snprintf(shown, sizeof shown, "%.2f", static_cast<double>(ingots));
+        gmTextIngots->SetText(std::string(shown) + "元");
+        gmTextRedEnvelope->SetText(balances->Amount.value_or("") + "元");
+        // 0.3 read in single precision is a little above 0.3, so it shows the finger.
+        if (!CommonData::GetInstance().IsFinger() && static_cast<double>(ingots) > 0.3)
+            gmFinger->GetNode().SetActive(true);
+    }));
+}
+
+}  // namespace pomora
