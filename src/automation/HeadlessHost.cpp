@@ -13,12 +13,26 @@
 #include "platform/CurlHttpClient.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
+#include "platform/Resources.h"
 #include "sdk/NativeSdk.h"
 #include "sdk/SdkClient.h"
 #include "state/CommonData.h"
 #include "state/FrontStack.h"
 
 namespace pomora {
+
+namespace {
+
+// Screen pixels as a reader expects them: whole ones as integers (375, not 375.0), the rest
+// to a hundredth, which is finer than anything the screen shows.
+Json Pixels(float value) {
+    double rounded = std::round(static_cast<double>(value) * 100) / 100;
+    if (std::fabs(rounded) < 1e9 && rounded == std::floor(rounded))
+        return static_cast<int64_t>(rounded);
+    return rounded;
+}
+
+}  // namespace
 
 HeadlessHost::HeadlessHost(HeadlessOptions options)
     : _options(std::move(options)),
@@ -135,8 +149,18 @@ std::vector<std::string> HeadlessHost::TakeSounds() {
     return names;
 }
 
+Node& HeadlessHost::SceneRoot() {
+    return _world->GetEngine().GetScene().Root();
+}
+
 Node* HeadlessHost::FindWidget(const std::string& name) {
     if (!_world) return nullptr;
+    if (name.rfind('/', 0) == 0) {
+        Node& root = SceneRoot();
+        Node* node = root.Find(std::string_view(name).substr(1));
+        // The root is no widget: it has no rectangle to tap.
+        return node == &root || (node != nullptr && node->Destroyed()) ? nullptr : node;
+    }
     if (name.rfind("slot:", 0) == 0) {
         auto* board = _world->Find<SyntheticArea>();
         std::string digits = name.substr(5);
@@ -245,6 +269,44 @@ Json HeadlessHost::Dump() {
     }
     out["widgets"] = widgets;
     return out;
+}
+
+Json HeadlessHost::Hierarchy(const Node& top) const {
+    Json nodes = Json::array();
+    if (&top == &_world->GetEngine().GetScene().Root()) {
+        for (const auto& child : top.Children())
+            if (!child->Destroyed()) ListNodes(*child, nodes);
+    } else {
+        ListNodes(top, nodes);
+    }
+    return nodes;
+}
+
+void HeadlessHost::ListNodes(const Node& node, Json& out) const {
+    Json entry = Json::object();
+    entry["path"] = node.Path();
+    entry["name"] = node.Name();
+    bool active = node.ActiveInHierarchy();
+    entry["active"] = active;
+    entry["visible"] = active && Visible(node);
+    if (active) {
+        Rect bounds = node.WorldBounds();
+        Json rect = Json::object();
+        rect["x"] = Pixels(bounds.x);
+        rect["y"] = Pixels(bounds.y);
+        rect["w"] = Pixels(bounds.w);
+        rect["h"] = Pixels(bounds.h);
+        entry["rect"] = rect;
+        if (const Text* text = node.GetText()) entry["text"] = text->GetText();
+        if (const Image* image = node.GetImage();
+            image != nullptr && image->GetPicture() != nullptr)
+            entry["picture"] = image->GetPicture()->path;
+        if (node.GetButton() != nullptr) entry["button"] = true;
+    }
+    out.push_back(std::move(entry));
+    if (!active) return;
+    for (const auto& child : node.Children())
+        if (!child->Destroyed()) ListNodes(*child, out);
 }
 
 }  // namespace pomora

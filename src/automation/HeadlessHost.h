@@ -65,9 +65,12 @@ public:
     // Whether anything outside the frame loop still owes the game an answer.
     bool Pending() const;
 
-    // Widgets by "Controller.gmField" (the field a controller bound) or "slot:i" (the slot
-    // widget of board slot i). nullptr when unknown.
+    // Widgets by "Controller.gmField" (the field a controller bound), "slot:i" (the slot
+    // widget of board slot i) or a node's path from the scene's top ("/Main/Canvas/Home", as
+    // Node::Path gives it). nullptr when unknown.
     Node* FindWidget(const std::string& name);
+    // The invisible root above the scene's top nodes.
+    Node& SceneRoot();
     // Whether a node is active in the hierarchy and stands on the screen.
     bool Visible(const Node& node) const;
     static Vec2 Center(const Node& node);
@@ -82,6 +85,10 @@ public:
 
     // The state a tester reads; "since the previous dump" parts are taken.
     Json Dump();
+    // The nodes from `top` down, depth first, one object each (docs/automation.md); a node
+    // inactive in the hierarchy is listed without what lies below it. The scene root stands
+    // for the whole scene and is itself not listed.
+    Json Hierarchy(const Node& top) const;
 
     GameWorld& World() { return *_world; }
     VirtualClock& GetClock() { return _clock; }
@@ -96,6 +103,7 @@ public:
 private:
     void Frame();
     void WatchToasts();
+    void ListNodes(const Node& node, Json& out) const;
 
     HeadlessOptions _options;
     VirtualClock _clock;

@@ -15,12 +15,17 @@ namespace pomora {
 
 namespace {
 
-// One op's members besides "op".
+// The members each op needs besides "op".
 const std::map<std::string, std::set<std::string>, std::less<>> kOps = {
     {"advance", {"seconds"}}, {"frames", {"n"}},          {"tap", {"widget"}},
     {"press", {"x", "y"}},    {"move", {"x", "y"}},       {"release", {"x", "y"}},
     {"drag", {"from", "to"}}, {"set_wall_ms", {"value"}}, {"dump", {}},
-    {"screenshot", {"file"}}, {"settle", {"timeout_s"}},  {"sdk", {"next_ad"}},
+    {"hierarchy", {}},        {"screenshot", {"file"}},   {"settle", {"timeout_s"}},
+    {"sdk", {"next_ad"}},
+};
+// And those it may have.
+const std::map<std::string, std::set<std::string>, std::less<>> kOptional = {
+    {"hierarchy", {"under"}},
 };
 
 const std::map<std::string, SimulatedSdk::AdEnd, std::less<>> kAdEnds = {
@@ -63,8 +68,10 @@ ScriptRunner::Parsed ScriptRunner::ParseLine(std::string_view line) {
     op.op = json["op"].get<std::string>();
     auto members = kOps.find(op.op);
     if (members == kOps.end()) return "unknown op: " + op.op;
+    auto optional = kOptional.find(op.op);
     for (const auto& item : json.items()) {
-        if (item.key() != "op" && members->second.count(item.key()) == 0) {
+        if (item.key() != "op" && members->second.count(item.key()) == 0 &&
+            (optional == kOptional.end() || optional->second.count(item.key()) == 0)) {
             return "op " + op.op + " has an unknown member: " + item.key();
         }
     }
@@ -115,6 +122,9 @@ ScriptRunner::Parsed ScriptRunner::ParseLine(std::string_view line) {
     } else if (name == "sdk") {
         if (!text("next_ad", op.nextAd) || kAdEnds.count(op.nextAd) == 0)
             return std::string("sdk needs next_ad: close, fail, exception or skip");
+    } else if (name == "hierarchy") {
+        if (json.contains("under") && (!text("under", op.under) || op.under.empty()))
+            return std::string("hierarchy needs under as a widget name or a node path");
     }
     return op;
 }
@@ -162,6 +172,12 @@ bool ScriptRunner::Execute(const ScriptOp& op) {
         _host.GetClock().SetWallMs(op.value);
     } else if (name == "dump") {
         Print(_host.Dump().dump(-1, ' ', false, Json::error_handler_t::replace));
+    } else if (name == "hierarchy") {
+        const Node* top = op.under.empty() ? &_host.SceneRoot() : _host.FindWidget(op.under);
+        if (top == nullptr) return Fail("unknown widget: " + op.under);
+        Json answer = Json::object();
+        answer["nodes"] = _host.Hierarchy(*top);
+        Print(answer.dump(-1, ' ', false, Json::error_handler_t::replace));
     } else if (name == "screenshot") {
         if (!_screenshot) return Fail("screenshot needs the renderer, which this build lacks");
         if (auto error = _screenshot(op.file)) return Fail("screenshot failed: " + *error);

@@ -30,6 +30,7 @@ struct ScriptOp {
     std::string file;      // screenshot
     double timeout = 0;    // settle
     std::string nextAd;    // sdk
+    std::string under;     // hierarchy; empty: the whole scene
 };
 
 class ScriptRunner {

@@ -10,6 +10,8 @@
 #include "automation/HeadlessHost.h"
 #include "automation/HeadlessMain.h"
 #include "automation/ScriptRunner.h"
+#include "dialogs/DialogReward2.h"
+#include "support/GameFixture.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
@@ -102,6 +104,14 @@ TEST(Driver, ABadLineStopsTheScriptWithStatusTwoAndSaysWhy) {
         {"{\"op\":", "malformed line"},
         {"[1,2]", "needs {\"op\""},
         {"{\"op\":\"screenshot\",\"file\":\"x.png\"}", "needs the renderer"},
+        {"{\"op\":\"tap\",\"widget\":7}", "tap needs a widget name"},
+        {"{\"op\":\"tap\",\"widget\":\"/Main/Canvas/Nope\"}", "unknown widget: /Main/Canvas/Nope"},
+        {"{\"op\":\"tap\",\"widget\":\"/\"}", "unknown widget: /"},
+        {"{\"op\":\"hierarchy\",\"under\":\"/Main/Nope\"}", "unknown widget: /Main/Nope"},
+        {"{\"op\":\"hierarchy\",\"under\":\"Home.gmNope\"}", "unknown widget: Home.gmNope"},
+        {"{\"op\":\"hierarchy\",\"under\":3}", "hierarchy needs under"},
+        {"{\"op\":\"hierarchy\",\"under\":\"\"}", "hierarchy needs under"},
+        {"{\"op\":\"hierarchy\",\"depth\":2}", "unknown member: depth"},
     };
     for (auto [line, message] : cases) {
         DriverRun run = Drive(std::string("{\"op\":\"advance\",\"seconds\":5}\n") + line +
@@ -126,6 +136,101 @@ TEST(Driver, AFailingLineAppliesNothing) {
     EXPECT_FALSE(runner.RunLine(R"({"op":"drag","from":"slot:0","to":"Home.gmNothing"})"));
     EXPECT_EQ(host.World().GetEngine().FrameCount(), frame);
     EXPECT_FALSE(host.World().GetEngine().GetInput().PointerHeld());
+}
+
+// The driver over a game the test reaches into, to open a popup that only play would open.
+class DriverScene : public test::GameFixture {
+protected:
+    void SetUp() override {
+        Launch(Finished(), RunMode::Editor);
+        runner = std::make_unique<ScriptRunner>(*host, out);
+    }
+    // Runs one line that must succeed; what it printed.
+    Json Run(const std::string& line) {
+        out.str("");
+        EXPECT_TRUE(runner->RunLine(line)) << out.str();
+        return out.str().empty() ? Json() : Json::parse(out.str());
+    }
+    DialogReward2& Popup() { return *host->World().Find<DialogReward2>(); }
+
+    std::ostringstream out;
+    std::unique_ptr<ScriptRunner> runner;
+};
+
+const std::string kAmounts = "/Main/Canvas/DialogReward2/gmFrame/gmRI";
+
+TEST_F(DriverScene, TheHierarchyReadsAPopupsAmountsThatNoControllerBinds) {
+    Popup().ShowRedEnvelopeIngots([] {}, "1", "2");
+    host->Frames(1);
+
+    Json group = Run(R"({"op":"hierarchy","under":"DialogReward2.gmRI"})")["nodes"];
+    EXPECT_EQ(Run(R"({"op":"hierarchy","under":")" + kAmounts + "\"}")["nodes"], group)
+        << "a path names the same node as its field";
+    ASSERT_FALSE(group.empty());
+    EXPECT_EQ(group[0]["path"], kAmounts);
+    std::map<std::string, Json> byPath;
+    for (const Json& node : group)
+        byPath[node["path"]] = node;
+    for (auto [child, amount] : {std::pair{"/Amount1", "+1.00元"}, {"/Amount2", "+2.00元"}}) {
+        SCOPED_TRACE(child);
+        const Json& node = byPath[kAmounts + child];
+        EXPECT_EQ(node["text"], amount);
+        EXPECT_EQ(node["visible"], true);
+        Rect bounds = Widget(kAmounts + child).WorldBounds();
+        EXPECT_NEAR(node["rect"]["x"].get<double>(), bounds.x, 0.01);
+        EXPECT_NEAR(node["rect"]["y"].get<double>(), bounds.y, 0.01);
+        EXPECT_NEAR(node["rect"]["w"].get<double>(), bounds.w, 0.01);
+        EXPECT_NEAR(node["rect"]["h"].get<double>(), bounds.h, 0.01);
+    }
+    EXPECT_TRUE(byPath[kAmounts + "/Icon1"]["picture"].is_string());
+
+    // The whole scene, depth first: each node right below its parent's line or its elder
+    // siblings' subtrees, and nothing below a node that is switched off.
+    Json all = Run(R"({"op":"hierarchy"})")["nodes"];
+    std::vector<std::pair<std::string, bool>> stack;  // path and active, from the top down
+    std::map<std::string, Json> scene;
+    for (const Json& node : all) {
+        std::string path = node["path"];
+        std::string parent = path.substr(0, path.rfind('/'));
+        while (!stack.empty() && stack.back().first != parent)
+            stack.pop_back();
+        if (!parent.empty()) {
+            ASSERT_FALSE(stack.empty()) << path << " is not right below its parent";
+            EXPECT_TRUE(stack.back().second) << path << " lies below an inactive node";
+        }
+        stack.emplace_back(path, node["active"].get<bool>());
+        scene[path] = node;
+    }
+    EXPECT_EQ(all[0]["path"], "/Main");
+    EXPECT_EQ(scene[kAmounts + "/Amount1"], byPath[kAmounts + "/Amount1"]);
+    // Cash alone has its own group, switched off while both amounts show.
+    const std::string cashAlone = "/Main/Canvas/DialogReward2/gmFrame/gmR";
+    EXPECT_EQ(scene[cashAlone], Json::parse(R"({"path":")" + cashAlone +
+                                            R"(","name":"gmR","active":false,"visible":false})"));
+    EXPECT_EQ(Run(R"({"op":"hierarchy","under":"DialogReward2.gmR"})")["nodes"],
+              Json::array({scene[cashAlone]}));
+    // A page waits active off the screen's edge.
+    EXPECT_EQ(scene["/Main/Canvas/Loading"]["active"], true);
+    EXPECT_EQ(scene["/Main/Canvas/Loading"]["visible"], false);
+    EXPECT_EQ(scene["/Main/Canvas/DialogReward2/gmFrame/gmButtonReceiver"]["button"], true);
+    EXPECT_FALSE(scene[kAmounts].contains("button"));
+}
+
+TEST_F(DriverScene, ATapByPathTapsWhatTheFieldNameTaps) {
+    const std::string field = "DialogReward2.gmButtonReceiver";
+    const std::string path = "/Main/Canvas/DialogReward2/gmFrame/gmButtonReceiver";
+    ASSERT_NE(host->FindWidget(path), nullptr);
+    EXPECT_EQ(host->FindWidget(path), host->FindWidget(field));
+    for (const std::string& name : {field, path}) {
+        SCOPED_TRACE(name);
+        int closed = 0;
+        Popup().ShowIngots([&closed] { ++closed; }, "1");
+        host->Frames(1);
+        ASSERT_EQ(Data().GetCurrentUI(), "DialogReward2");
+        Run(R"({"op":"tap","widget":")" + name + "\"}");
+        EXPECT_EQ(closed, 1);
+        EXPECT_FALSE(Data().GetCurrentUI().has_value());
+    }
 }
 
 TEST(Driver, FlagsSetUpTheClockTheZoneAndTheStore) {
