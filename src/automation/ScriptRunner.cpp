@@ -33,6 +33,8 @@ const std::map<std::string, SimulatedSdk::AdEnd, std::less<>> kAdEnds = {
     {"fail", SimulatedSdk::AdEnd::Fail},
     {"exception", SimulatedSdk::AdEnd::Exception},
     {"skip", SimulatedSdk::AdEnd::Skip},
+    {"close_twice", SimulatedSdk::AdEnd::CloseTwice},
+    {"never", SimulatedSdk::AdEnd::Never},
 };
 
 // The longest stretch of virtual time one op may ask for: a year.
@@ -121,7 +123,8 @@ ScriptRunner::Parsed ScriptRunner::ParseLine(std::string_view line) {
             return std::string("settle needs 0 <= timeout_s <= 3600");
     } else if (name == "sdk") {
         if (!text("next_ad", op.nextAd) || kAdEnds.count(op.nextAd) == 0)
-            return std::string("sdk needs next_ad: close, fail, exception or skip");
+            return std::string(
+                "sdk needs next_ad: close, fail, exception, skip, close_twice or never");
     } else if (name == "hierarchy") {
         if (json.contains("under") && (!text("under", op.under) || op.under.empty()))
             return std::string("hierarchy needs under as a widget name or a node path");

@@ -148,6 +148,7 @@ void SimulatedSdk::PlayAd(const std::string& adType,
         return;
     }
     listener->OnShow(info.dump());
+    if (end == AdEnd::Never) return;
     if (_settings.showOverlay && end == AdEnd::Close) {
         bool watched = WaitForOverlay(rewarded ? _settings.videoSeconds : kInterstitialSeconds);
         if (!watched) end = AdEnd::Skip;
@@ -158,6 +159,7 @@ void SimulatedSdk::PlayAd(const std::string& adType,
     }
     if (rewarded) info["CurrentIncome"] = income;
     listener->OnClose(info.dump());
+    if (end == AdEnd::CloseTwice) listener->OnClose(info.dump());
 }
 
 bool SimulatedSdk::WaitForOverlay(float seconds) {

@@ -47,7 +47,9 @@ struct SimulatedSdkSettings {
 
 class SimulatedSdk final : public NativeSdk {
 public:
-    enum class AdEnd { Close, Fail, Exception, Skip };
+    // How a rewarded video ends; CloseTwice and Never play an SDK that misbehaves: it reports
+    // the close twice, or shows the video and never reports anything more.
+    enum class AdEnd { Close, Fail, Exception, Skip, CloseTwice, Never };
 
     SimulatedSdk(Dispatcher& dispatcher, Log& log, SimulatedSdkSettings settings);
     // Ends the SDK's thread; callbacks not made by then are not made.

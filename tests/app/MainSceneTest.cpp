@@ -76,12 +76,14 @@ TEST_F(MainSceneTest, LoadingShowsEveryPercentOnceThenHandsOverToTheHomeScreen) 
     EXPECT_EQ(loading.Position(), MainScene::Vector3Hide());
     EXPECT_TRUE(loading.ActiveSelf());
     EXPECT_EQ(MainScene::Vector3Hide().x, -10 * MainScene::Vector3Show().x);
-    // The home screen was started once: its tutorial routine announces itself once.
+    // The home screen was started once: one free fruit from its tutorial, and a tap on the
+    // buy button buys one fruit, not one per binding.
     host->Advance(3);
-    int guides = 0;
-    for (const auto& line : host->GetLog().Lines())
-        guides += line == "Guide1 not available yet";
-    EXPECT_EQ(guides, 1);
+    EXPECT_EQ(Data().GameItems().at(0).Level, 1);
+    EXPECT_EQ(Data().GameItems().at(1).Level, 0);
+    Tap("Home.gmButtonBuy");
+    EXPECT_EQ(Data().GameItems().at(1).Level, 1);
+    EXPECT_EQ(Data().GameItems().at(2).Level, 0);
 }
 
 TEST_F(MainSceneTest, OneToastAtATimeAndEachKindLivesItsOwnTime) {

@@ -226,10 +226,10 @@ TEST_F(DriverScene, ATapByPathTapsWhatTheFieldNameTaps) {
         int closed = 0;
         Popup().ShowIngots([&closed] { ++closed; }, "1");
         host->Frames(1);
-        ASSERT_EQ(Data().GetCurrentUI(), "DialogReward2");
+        ASSERT_EQ(Front(), "DialogReward2");
         Run(R"({"op":"tap","widget":")" + name + "\"}");
         EXPECT_EQ(closed, 1);
-        EXPECT_FALSE(Data().GetCurrentUI().has_value());
+        EXPECT_FALSE(Front().has_value());
     }
 }
 
