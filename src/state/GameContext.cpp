@@ -43,6 +43,17 @@ bool GameContext::Exists() {
     return gCurrent != nullptr;
 }
 
+void GameContext::SetShell(Shell& shell) {
+    _shell = &shell;
+    for (const SilentShell::Toast& toast : _silent->TakeToasts()) {
+        if (toast.reward) {
+            shell.ShowToastReward(toast.text);
+        } else {
+            shell.ShowToast(toast.text);
+        }
+    }
+}
+
 void GameContext::ClearShell(const Shell& shell) {
     if (_shell == &shell) _shell = _silent.get();
 }

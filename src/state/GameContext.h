@@ -27,6 +27,7 @@ namespace pomora {
 class Engine;
 class PreferenceStore;
 class Shell;
+class SilentShell;
 
 class GameContext {
 public:
@@ -54,7 +55,8 @@ public:
     // The shell's services for every layer (showing, the front, sounds, toasts). The app's
     // shell registers itself for as long as it lives; without it a silent stand-in answers.
     Shell& GetShell() const { return *_shell; }
-    void SetShell(Shell& shell) { _shell = &shell; }
+    // The toasts asked for before it came are shown on it now.
+    void SetShell(Shell& shell);
     // Back to the stand-in, if `shell` is the one registered.
     void ClearShell(const Shell& shell);
 
@@ -108,7 +110,7 @@ private:
     Engine& _engine;
     PreferenceStore& _store;
     GameSettings _settings;
-    std::unique_ptr<Shell> _silent;
+    std::unique_ptr<SilentShell> _silent;
     Shell* _shell;
     mutable std::recursive_mutex _mutex;  // a singleton's constructor may ask for another
     std::vector<Slot> _slots;

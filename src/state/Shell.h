@@ -6,6 +6,8 @@
 // front stack's (state/FrontStack.h).
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "state/SoundEffects.h"
 
@@ -39,16 +41,26 @@ public:
 };
 
 // A shell that shows nothing and plays nothing: the stand-in while the app's shell is not
-// there (state tests, tools). The front works as in the game.
+// there (state tests, tools). It keeps the toasts it is asked for, which the app's shell shows
+// once it has started.
 class SilentShell : public Shell {
 public:
+    struct Toast {
+        bool reward = false;
+        std::string text;
+    };
+
     void ShowUI(Node& /*ui*/) override {}
     void HideUI(Node& /*ui*/) override {}
     void PlaySound(SoundEffects /*sound*/) override {}
     void PlayBgm() override {}
     void StopBgm() override {}
-    void ShowToast(const std::string& /*text*/) override {}
-    void ShowToastReward(const std::string& /*text*/) override {}
+    void ShowToast(const std::string& text) override { _toasts.push_back({false, text}); }
+    void ShowToastReward(const std::string& text) override { _toasts.push_back({true, text}); }
+    std::vector<Toast> TakeToasts() { return std::exchange(_toasts, {}); }
+
+private:
+    std::vector<Toast> _toasts;
 };
 
 }  // namespace pomora
