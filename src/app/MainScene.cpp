@@ -76,7 +76,7 @@ void MainScene::Bind(Binder& binder) {
     binder.Bind("gmUILoading", gmUILoading);
     binder.Bind("gmUIHome", gmUIHome);
     binder.Bind("gmUILogin", gmUILogin);
-    // Pages that later screens of the game bring.
+    // The pages the home screen opens; a scene may lack some.
     for (auto [field, node] : {std::pair{"gmUIMyFruit", &gmUIMyFruit},
                                {"gmUITransfer", &gmUITransfer},
                                {"gmTransferRecord", &gmTransferRecord},

@@ -27,16 +27,4 @@ private:
     Lifetime _listenerLife;
 };
 
-// An advertisement listener that ignores everything, for controllers that only show
-// interstitial and native advertisements.
-class NullAdListener : public IAdListener {
-public:
-    void OnLoadSuccess(const std::string&) override {}
-    void OnLoadFailure(const std::string&) override {}
-    void OnException(const std::string&) override {}
-    void OnShow(const std::string&) override {}
-    void OnClose(const std::string&) override {}
-    void OnSkip(const std::string&) override {}
-};
-
 }  // namespace pomora
