@@ -34,8 +34,8 @@ public:
     static constexpr std::string_view Coin = stored::Coin.key;
     static constexpr int64_t InitCoin = 2000;
 
-    // The running game's instance, made on first use: it loads the board and the tables, and
-    // throws ConfigError when a table is broken.
+    // The running game's instance. Created first of the run's services: it loads the board and
+    // the tables, and throws ConfigError when a table is broken.
     static CommonData& GetInstance() { return GameContext::Current().Get<CommonData>(); }
     CommonData(GameContext::Key, GameContext& context);
 
