@@ -164,6 +164,9 @@ public:
     const std::optional<std::string>& GetIncome() const { return _income; }
     void setIncome(std::optional<std::string> income) { _income = std::move(income); }
 
+    // Erases the player: every stored key (flushed like a setter) and all the run keeps in
+    // memory, so that the instance answers as on a fresh install. The tables and the user-id
+    // source stay.
     void DeleteAll();
 
     // ----- the tables
