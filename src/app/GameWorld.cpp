@@ -3,12 +3,26 @@
 #include <stdexcept>
 
 #include "app/GameControllers.h"
+#include "app/ToastUtils.h"
+#include "net/Api.h"
 #include "platform/SceneLoader.h"
 #include "sdk/SdkClient.h"
+#include "state/BalanceSync.h"
 #include "state/CommonData.h"
 #include "state/GameContext.h"
 
 namespace pomora {
+
+void CreateGameServices(GameContext& context) {
+    // The player's state first: the tables stop a broken start before anything else is made,
+    // and every later service may read it.
+    context.Create<CommonData>();
+    // Before Api, which reads the SDK's parameters for its requests.
+    context.Create<SdkClient>();
+    context.Create<Api>();
+    context.Create<BalanceSync>();
+    context.Create<ToastSlot>();
+}
 
 GameWorld::GameWorld(const PlatformParts& parts, GameSettings settings) : _parts(parts) {
     if (GameContext::Exists()) throw std::logic_error("only one game world at a time");
@@ -16,12 +30,13 @@ GameWorld::GameWorld(const PlatformParts& parts, GameSettings settings) : _parts
     // The engine checks the rest of the parts before anything of the game is made.
     _engine = std::make_unique<Engine>(parts);
     _context = std::make_unique<GameContext>(*_engine, *parts.store, std::move(settings));
+    CreateGameServices(*_context);
     RegisterGameControllers(_engine->GetScene().Registry());
 }
 
 GameWorld::~GameWorld() {
-    // The scene's controllers may still reach the game's singletons as they go, and the
-    // singletons the engine's dispatcher: scene, then context, then engine.
+    // The scene's controllers may still reach the game's services as they go, and the services
+    // the engine's dispatcher: scene, then context, then engine.
     _engine->DestroyScene();
     _context.reset();
     _engine.reset();
@@ -32,7 +47,6 @@ const GameSettings& GameWorld::Settings() const {
 }
 
 void GameWorld::Start(std::string_view scenePath) {
-    // The tables first: a broken table stops the start with its own message.
     CommonData& data = CommonData::GetInstance();
     data.SetUserIdSource(
         [] { return SdkClient::GetInstance().GetParamsSync(SdkClient::GET_USER_ID); });

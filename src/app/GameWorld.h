@@ -21,15 +21,21 @@ struct PlatformParts : EngineServices {
     PreferenceStore* store = nullptr;
 };
 
+// The run's services, created into a fresh context in the one order the game relies on (the
+// context destroys them in reverse). The world calls it; so does a test's context without a
+// world. Throws ConfigError naming the broken table.
+void CreateGameServices(GameContext& context);
+
 class GameWorld {
 public:
+    // Makes the engine, the context and its services; throws ConfigError naming a broken table.
     GameWorld(const PlatformParts& parts, GameSettings settings);
     ~GameWorld();
     GameWorld(const GameWorld&) = delete;
     GameWorld& operator=(const GameWorld&) = delete;
 
-    // Loads the tables and the scene, then starts it, which runs the shell's start-up.
-    // Throws ConfigError or SceneError naming the broken file.
+    // Loads the scene, then starts it, which runs the shell's start-up. Throws SceneError naming
+    // the broken file.
     void Start(std::string_view scenePath = "Scene/Main");
     void Tick(int64_t dtMicros) { _engine->Tick(dtMicros); }
 

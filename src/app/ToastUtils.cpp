@@ -7,10 +7,6 @@ namespace pomora {
 
 namespace {
 
-struct ToastSlot {
-    NodeRef myToast;
-};
-
 NodeRef& MyToast() {
     return GameContext::Current().Get<ToastSlot>().myToast;
 }

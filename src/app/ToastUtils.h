@@ -9,6 +9,11 @@
 
 namespace pomora {
 
+// The one toast slot of the run, held by the game context.
+struct ToastSlot {
+    NodeRef myToast;
+};
+
 class ToastUtils {
 public:
     // "Prefab/Toast", gone after 2 seconds.

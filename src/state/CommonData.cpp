@@ -223,8 +223,21 @@ int64_t CommonData::GetGenCoin(int32_t level) const {
 // ----- values of the run
 
 void CommonData::DeleteAll() {
-    Store().DeleteAll();
+    // Reset in place, so that a reference to a slot record stays good.
+    for (auto& [i, item] : _gameItems)
+        item = SyntheticItem{};
     _kept.clear();
+    _userId.reset();
+    _weChatOpenId.reset();
+    _avatar.reset();
+    _nickname.reset();
+    _currentGenCoin = 0;
+    _dialogEnterTimes = 0;
+    _isNewUser = false;
+    _amount.reset();
+    _income.reset();
+    Store().DeleteAll();
+    Commit();
 }
 
 }  // namespace pomora

@@ -34,8 +34,8 @@ public:
     static constexpr std::string_view Coin = stored::Coin.key;
     static constexpr int64_t InitCoin = 2000;
 
-    // The running game's instance, made on first use: it loads the board and the tables, and
-    // throws ConfigError when a table is broken.
+    // The running game's instance. Created first of the run's services: it loads the board and
+    // the tables, and throws ConfigError when a table is broken.
     static CommonData& GetInstance() { return GameContext::Current().Get<CommonData>(); }
     CommonData(GameContext::Key, GameContext& context);
 
@@ -158,6 +158,9 @@ public:
     bool IsNewUser() const { return _isNewUser; }
     void SetNewUser(bool f) { _isNewUser = f; }
 
+    // Erases the player: every stored key (flushed like a setter) and all the run keeps in
+    // memory, so that the instance answers as on a fresh install. The tables and the user-id
+    // source stay.
     void DeleteAll();
 
     // ----- the tables

@@ -1,6 +1,9 @@
 #include "state/GameContext.h"
 
+#include <cxxabi.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "state/Shell.h"
@@ -25,11 +28,14 @@ GameContext::GameContext(Engine& engine, PreferenceStore& store, GameSettings se
 }
 
 GameContext::~GameContext() {
-    // Newest first: a singleton may use those made before it while it goes.
+    // Newest first: a service may use those created before it while it goes, never itself.
     for (auto it = _order.rbegin(); it != _order.rend(); ++it) {
-        Slot& slot = _slots[*it];
+        Slot slot;
+        {
+            std::lock_guard lock(_mutex);
+            slot = std::exchange(_slots[*it], {});
+        }
         slot.destroy(slot.object);
-        slot = {};
     }
     gCurrent = nullptr;
 }
@@ -56,6 +62,13 @@ void GameContext::SetShell(Shell& shell) {
 
 void GameContext::ClearShell(const Shell& shell) {
     if (_shell == &shell) _shell = _silent.get();
+}
+
+std::string GameContext::Demangle(const char* mangled) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(mangled);
 }
 
 size_t GameContext::NextSlotIndex() {

@@ -126,7 +126,7 @@ TEST_F(ApiDevServerTest, NoAnswerAndAWrongKeyFailAsTheirChecksSay) {
     GameSettings closed = settings;
     closed.backendUrl = "https://127.0.0.1:1/";  // nothing listens there
     context.reset();
-    context = std::make_unique<GameContext>(engine, memory, closed);
+    context = test::MakeContext(engine, memory, closed);
     Result a = Await([&](Action act) { return api().SyncIncome(act); });
     ASSERT_TRUE(a.Exception());
     EXPECT_EQ(a.Exception(), ErrorInfo::ServerError());
@@ -137,7 +137,7 @@ TEST_F(ApiDevServerTest, NoAnswerAndAWrongKeyFailAsTheirChecksSay) {
     GameSettings wrongKey = settings;
     wrongKey.payloadKey = "not-the-dev-key!";
     context.reset();
-    context = std::make_unique<GameContext>(engine, memory, wrongKey);
+    context = test::MakeContext(engine, memory, wrongKey);
     Result sealed = Await([&](Action act) { return api().SyncIncome(act); });
     ASSERT_TRUE(sealed.Exception());
     EXPECT_EQ(sealed.Exception(), ErrorInfo::Unauthorized()) << "the backend cannot open it";

@@ -50,7 +50,7 @@ TEST_F(SimulatedSdkTest, ItIsTheDeviceModesSdkAndKeepsOneUserIdPerDataFolder) {
     EXPECT_EQ(id->size(), 32u);
     EXPECT_EQ(sdk().GetParamsSync(SdkClient::GET_APP_PACKAGE_NAME), "com.kv.pomora");
     context.reset();  // the next run on the same folder
-    context = std::make_unique<GameContext>(engine, memory, settings);
+    context = test::MakeContext(engine, memory, settings);
     EXPECT_EQ(sdk().GetParamsSync(SdkClient::GET_USER_ID), id);
     sdk().ClearAll();
     EXPECT_NE(sdk().GetParamsSync(SdkClient::GET_USER_ID), id) << "cleared data, a new device";
@@ -98,7 +98,7 @@ TEST_F(SimulatedSdkTest, NoBackendMeansAFailureResultNotSilence) {
     GameSettings closed = settings;
     closed.backendUrl = "https://127.0.0.1:1/";
     context.reset();
-    context = std::make_unique<GameContext>(engine, memory, closed);
+    context = test::MakeContext(engine, memory, closed);
     Result grant = Bridge([&](SdkClient::Action a) { sdk().WeChatAuth(owner->Watch(), a); });
     ASSERT_TRUE(grant.Exception());
     EXPECT_EQ(grant.Exception()->Msg(), "微信授权失败");

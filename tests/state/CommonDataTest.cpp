@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "state/CommonData.h"
+#include "support/SaveFile.h"
 #include "support/StateFixture.h"
 #include "support/TempDir.h"
 
@@ -14,6 +19,73 @@ namespace {
 using test::StateFixture;
 
 constexpr int64_t kDayMs = 24 * 3'600'000;
+
+// A player who has played a while: coins, identity, a board, counters kept for the run, daily
+// counters, the values of the run.
+void PlayAWhile(CommonData& d, PreferenceStore& store) {
+    d.AddCoin(5000);
+    d.SetWeChatOpenId("o-1");
+    d.SetNickname("果果");
+    d.SetAvatar("https://example.invalid/a.png");
+    store.SetString("_user_id", "u-1");
+    auto& items = d.GameItems();
+    items.at(3).Level = SyntheticItem::DividendLevel;
+    items.at(3).SetSprite("Texture/items/41");
+    items.at(5).Level = 7;
+    items.at(5).Name = "7";
+    items.at(5).Status = SyntheticItem::StatusAutoSynthesisMove;
+    d.UpdateGameItemsData();
+    d.AddBuyTimes();
+    d.SetCurrentLevel(12);
+    d.SetItemUnlock(3);
+    d.AddBuyLevelTimes(3);
+    d.SetItemTotalAmount(9);
+    d.AddSynthesisTimes();
+    d.AddCurrentDaySynthesisTimes();
+    d.SetAutomaticSynthesisTime(100);
+    d.SetAutomaticSynthesisTimes(5);
+    d.SetTurntableTimes(0);
+    d.SetTreasureChestTimes(3);
+    d.AddCurrentDayRewardedVideoTimes();
+    d.AddRewardTimes();
+    d.Add38LotteryTimes();
+    d.Set12(false);
+    d.SetGuide(3);
+    d.SetGuideGift();
+    d.SetFinger();
+    d.SetNextAdInterstitialfull(4);
+    d.SetOnLineTimestamp(test::kMarch8Noon);
+    d.SetCurrentGenCoin(77);
+    d.AddDialogEnterTimes();
+    d.SetNewUser(true);
+    d.setAmount("1.50");
+    d.setIncome("0.30");
+}
+
+// Everything a run reads of the player, in one list, so that two runs can be compared. It reads
+// every stored row, so it also fills every cache of the run.
+std::vector<std::string> WhatItAnswers(CommonData& d) {
+    auto text = [](const std::optional<std::string>& t) { return t ? '"' + *t + '"' : "none"; };
+    std::vector<std::string> a;
+    a.push_back("coin " + std::to_string(d.GetCoin()));
+    a.push_back("open id " + text(d.GetWeChatOpenId()));
+    a.push_back("nickname " + text(d.GetNickname()));
+    a.push_back("avatar " + text(d.GetAvatar()));
+    a.push_back("user id " + text(d.getUserId()));
+    for (const auto& [i, item] : d.GameItems())
+        a.push_back("slot " + std::to_string(i) + ": " + std::to_string(item.Level) + " " +
+                    text(item.GetSprite()) + " " + text(item.Name) + " " +
+                    std::to_string(item.Status));
+    for (const StoredInt* row : stored::kAllInts)
+        a.push_back(CommonData::KeyOf(*row, 3) + " " + std::to_string(d.Read(*row, 3)));
+    a.push_back("online " + d.GetOnLineTimestamp());
+    a.push_back("gen coin " + std::to_string(d.GetCurrentGenCoin()));
+    a.push_back("dialogs " + std::to_string(d.GetDialogEnterTimes()));
+    a.push_back(d.IsNewUser() ? "new user" : "old user");
+    a.push_back("amount " + text(d.GetAmount()));
+    a.push_back("income " + text(d.GetIncome()));
+    return a;
+}
 
 TEST_F(StateFixture, AFreshStoreGivesStartingCoinsAndAnEmptyBoard) {
     EXPECT_EQ(Data().GetCoin(), 2000);
@@ -187,6 +259,39 @@ TEST_F(StateFixture, SettersFlushAtOnceExceptTheTwoThatWaitForTheNextWrite) {
         EXPECT_FALSE(items.at(0).GetSprite().has_value());
         context.reset();
     }
+}
+
+// Log-out erases the player: the same run then answers, and writes, as a fresh install does.
+TEST_F(StateFixture, DeleteAllLeavesTheRunAsAFreshInstallAndTheDiskEmpty) {
+    test::TempDir dir;
+    std::filesystem::path file = dir / "prefs.sqlite3";
+    auto disk = std::make_unique<PreferenceStore>(OpenSqlitePreferences(file.string()));
+    Restart(*disk);
+    PlayAWhile(Data(), *disk);
+    std::vector<std::string> played = WhatItAnswers(Data());
+    ASSERT_FALSE(test::ReadSaveFile(file).empty());
+    Data().DeleteAll();
+    EXPECT_TRUE(test::ReadSaveFile(file).empty()) << "erased on disk at once, as a setter saves";
+    std::vector<std::string> erased = WhatItAnswers(Data());
+    auto erasedWrites = disk->Entries();
+
+    PreferenceStore empty;
+    Restart(empty);
+    std::vector<std::string> fresh = WhatItAnswers(Data());
+    EXPECT_NE(played, fresh);
+    EXPECT_EQ(erased, fresh);
+    EXPECT_EQ(erasedWrites, empty.Entries()) << "and it writes what a fresh install writes";
+
+    // Erased, then the game ends at once: the next start finds nothing of the player.
+    Restart(*disk);
+    PlayAWhile(Data(), *disk);
+    Data().DeleteAll();
+    context.reset();
+    disk = std::make_unique<PreferenceStore>(OpenSqlitePreferences(file.string()));
+    Restart(*disk);
+    EXPECT_TRUE(disk->Entries().empty());
+    EXPECT_EQ(WhatItAnswers(Data()), fresh);
+    context.reset();
 }
 
 TEST_F(StateFixture, AnActionSavesItsWritesTogetherAndNothingWhenItFailsHalfway) {

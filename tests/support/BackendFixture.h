@@ -28,7 +28,7 @@ protected:
         backend.Apply(settings);
         settings.dataDir = backend.dir / "device";
         std::filesystem::create_directory(*settings.dataDir);
-        context = std::make_unique<GameContext>(engine, memory, settings);
+        context = MakeContext(engine, memory, settings);
         Node& node = engine.GetScene().Root().AddChild(engine.GetScene().CreateNode("owner"));
         owner = static_cast<Probe*>(&node.AddBehaviour(std::make_unique<Probe>()));
         engine.GetScene().Start();

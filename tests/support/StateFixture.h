@@ -1,12 +1,13 @@
 #pragma once
 
 // The game's context over a memory store (or one the test opens), the real shipped tables and
-// a virtual clock at UTC+8: a fresh context, and so fresh singletons, for every test.
+// a virtual clock at UTC+8: a fresh context, and so fresh services, for every test.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "app/GameWorld.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/Engine.h"
@@ -27,12 +28,20 @@ namespace pomora::test {
 // 2024-03-08 12:00 at UTC+8.
 inline constexpr int64_t kMarch8Noon = 1'709'870'400'000;
 
+// A context without a world, holding the run's services as a world creates them.
+inline std::unique_ptr<GameContext> MakeContext(Engine& engine, PreferenceStore& store,
+                                                const GameSettings& settings) {
+    auto context = std::make_unique<GameContext>(engine, store, settings);
+    CreateGameServices(*context);
+    return context;
+}
+
 class StateFixture : public ::testing::Test {
 protected:
     StateFixture()
         : resources(AssetsDir()),
           engine(EngineServices{&clock, &resources, &log, &random, &audio, &http}) {
-        context = std::make_unique<GameContext>(engine, *store, settings);
+        context = MakeContext(engine, *store, settings);
     }
     ~StateFixture() override { context.reset(); }
 
@@ -41,7 +50,7 @@ protected:
         context.reset();
         store = &next;
         if (with) settings = *with;
-        context = std::make_unique<GameContext>(engine, *store, settings);
+        context = MakeContext(engine, *store, settings);
     }
     CommonData& Data() { return CommonData::GetInstance(); }
     // Frames of 1/60 s, for what waits on the frame loop (routines, answers, hand-offs).
