@@ -4,11 +4,13 @@
 
 #include "app/GameControllers.h"
 #include "app/ToastUtils.h"
+#include "dialogs/DialogEntries.h"
 #include "net/Api.h"
+#include "net/BalanceSync.h"
 #include "platform/SceneLoader.h"
 #include "sdk/SdkClient.h"
-#include "state/BalanceSync.h"
 #include "state/CommonData.h"
+#include "state/FrontStack.h"
 #include "state/GameContext.h"
 
 namespace pomora {
@@ -20,7 +22,9 @@ void CreateGameServices(GameContext& context) {
     // Before Api, which reads the SDK's parameters for its requests.
     context.Create<SdkClient>();
     context.Create<Api>();
+    context.Create<FrontStack>();
     context.Create<BalanceSync>();
+    context.Create<DialogEntries>();
     context.Create<ToastSlot>();
 }
 

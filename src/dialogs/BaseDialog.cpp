@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "dialogs/BasePage.h"
+#include "dialogs/DialogEntries.h"
 #include "net/Api.h"
 #include "net/BalanceSync.h"
 #include "platform/Binder.h"
@@ -78,9 +79,10 @@ void BaseDialog::OnFirstActivate() {
 
 void BaseDialog::CheckAdInterstitialfull() {
     CommonData& data = Data();
-    int32_t n = data.GetDialogEnterTimes();
+    DialogEntries& entries = DialogEntries::Get();
+    int32_t n = entries.GetDialogEnterTimes();
     int32_t stored = data.GetNextAdInterstitialfull();
-    bool newUser = data.IsNewUser();
+    bool newUser = entries.IsNewUser();
     // A target outside the spacing's range (a fresh install's -1 among them) reads as its
     // default.
     int32_t target = newUser ? (stored >= 0 && stored <= 8 ? stored : 7)
@@ -96,7 +98,7 @@ void BaseDialog::CheckAdInterstitialfull() {
         return;
     }
     data.SetNextAdInterstitialfull(next);
-    data.SetDialogEnterTimes(0);
+    entries.SetDialogEnterTimes(0);
     Json params = Json::object();
     params[std::string(SdkClient::AD_TYPE)] = SdkClient::AD_TYPE_INTERSTITIAL_FULL;
     SdkClient::GetInstance().ShowAd(params.dump(), nullptr);
@@ -150,7 +152,7 @@ void BaseDialog::BeginShow() {
     _video.Abandon();
     StopShownRoutines();
     Steps steps = DialogSteps();
-    if (steps.countsEntry) Data().AddDialogEnterTimes();
+    if (steps.countsEntry) DialogEntries::Get().AddDialogEnterTimes();
     if (steps.takesFront) {
         FrontStack::Get().Open(TypeName(), GetNode());
     } else {

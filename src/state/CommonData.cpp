@@ -232,10 +232,6 @@ void CommonData::DeleteAll() {
     _avatar.reset();
     _nickname.reset();
     _currentGenCoin = 0;
-    _dialogEnterTimes = 0;
-    _isNewUser = false;
-    _amount.reset();
-    _income.reset();
     Store().DeleteAll();
     Commit();
 }

@@ -152,11 +152,6 @@ public:
     // ----- values of the run
     int64_t GetCurrentGenCoin() const { return _currentGenCoin; }
     void SetCurrentGenCoin(int64_t price) { _currentGenCoin = price; }
-    void AddDialogEnterTimes() { ++_dialogEnterTimes; }
-    int32_t GetDialogEnterTimes() const { return _dialogEnterTimes; }
-    void SetDialogEnterTimes(int32_t r) { _dialogEnterTimes = r; }
-    bool IsNewUser() const { return _isNewUser; }
-    void SetNewUser(bool f) { _isNewUser = f; }
 
     // Erases the player: every stored key (flushed like a setter) and all the run keeps in
     // memory, so that the instance answers as on a fresh install. The tables and the user-id
@@ -200,8 +195,7 @@ private:
     UserIdSource _userIdSource;
     std::optional<std::string> _userId, _weChatOpenId, _avatar, _nickname;
     int64_t _currentGenCoin = 0;
-    int32_t _dialogEnterTimes = 0;
-    bool _isNewUser = false;
+
 };
 
 }  // namespace pomora

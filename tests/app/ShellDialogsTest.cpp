@@ -3,6 +3,7 @@
 #include "app/MainScene.h"
 #include "dialogs/DialogException.h"
 #include "dialogs/DialogLoading.h"
+#include "dialogs/DialogEntries.h"
 #include "support/GameFixture.h"
 
 namespace pomora {
@@ -15,12 +16,12 @@ TEST_F(ShellDialogsTest, TheErrorDialogRunsTheCallbackOfTheButtonTapped) {
     auto* dialog = host->World().Find<DialogException>();
     for (const char* button : {"DialogException.gmButtonRetry", "DialogException.gmButtonExit"}) {
         std::vector<std::string> ran;
-        int entries = Data().GetDialogEnterTimes();
+        int entries = DialogEntries::Get().GetDialogEnterTimes();
         dialog->Show(
             "网络请求失败", [&] { ran.push_back("retry"); }, [&] { ran.push_back("exit"); });
         EXPECT_EQ(TextOf("DialogException.gmTextContent"), "网络请求失败");
         EXPECT_EQ(Front(), "DialogException");
-        EXPECT_EQ(Data().GetDialogEnterTimes(), entries + 1);
+        EXPECT_EQ(DialogEntries::Get().GetDialogEnterTimes(), entries + 1);
         EXPECT_TRUE(Visible("DialogException.gmButtonRetry"));
         (void)host->TakeSounds();
         Tap(button);

@@ -13,6 +13,7 @@
 #include "dialogs/DialogRecycle.h"
 #include "sdk/SdkClient.h"
 #include "sdk/SimulatedSdk.h"
+#include "dialogs/DialogEntries.h"
 #include "support/GameFixture.h"
 
 namespace pomora {
@@ -66,7 +67,7 @@ TEST_F(BaseDialogTest, TheInterstitialComesEveryThreeThenFourEntriesFromTheStore
         Prefs prefs = Finished();
         if (c.stored != -1) prefs["next_ad_interstitial_full"] = c.stored;
         Launch(prefs, RunMode::Editor);
-        Data().SetNewUser(c.newUser);
+        DialogEntries::Get().SetNewUser(c.newUser);
         (void)SdkCalls();
         std::vector<int> shown;
         for (int entry = 1; entry <= 12; ++entry) {
@@ -136,11 +137,11 @@ TEST_F(BaseDialogTest, TheNativeAdvertisementStandsUnderTheFrameOfATallPhone) {
 
 TEST_F(BaseDialogTest, TheShowSequenceCountsShowsInFrontAndPlacesTheAdvertisement) {
     Launch(Finished(), RunMode::Editor);
-    int entries = Data().GetDialogEnterTimes();
+    int entries = DialogEntries::Get().GetDialogEnterTimes();
     (void)SdkCalls();
     (void)host->TakeSounds();
     Offer().Show([] {}, [] {});
-    EXPECT_EQ(Data().GetDialogEnterTimes(), entries + 1);
+    EXPECT_EQ(DialogEntries::Get().GetDialogEnterTimes(), entries + 1);
     EXPECT_EQ(Front(), "DialogAutomaticSynthesis");
     EXPECT_TRUE(Visible("DialogAutomaticSynthesis.gmButtonClose"));
     EXPECT_EQ(TextOf("DialogAutomaticSynthesis.gmTextTimes"),

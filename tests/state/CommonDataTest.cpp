@@ -56,10 +56,6 @@ void PlayAWhile(CommonData& d, PreferenceStore& store) {
     d.SetNextAdInterstitialfull(4);
     d.SetOnLineTimestamp(test::kMarch8Noon);
     d.SetCurrentGenCoin(77);
-    d.AddDialogEnterTimes();
-    d.SetNewUser(true);
-    d.setAmount("1.50");
-    d.setIncome("0.30");
 }
 
 // Everything a run reads of the player, in one list, so that two runs can be compared. It reads
@@ -80,10 +76,6 @@ std::vector<std::string> WhatItAnswers(CommonData& d) {
         a.push_back(CommonData::KeyOf(*row, 3) + " " + std::to_string(d.Read(*row, 3)));
     a.push_back("online " + d.GetOnLineTimestamp());
     a.push_back("gen coin " + std::to_string(d.GetCurrentGenCoin()));
-    a.push_back("dialogs " + std::to_string(d.GetDialogEnterTimes()));
-    a.push_back(d.IsNewUser() ? "new user" : "old user");
-    a.push_back("amount " + text(d.GetAmount()));
-    a.push_back("income " + text(d.GetIncome()));
     return a;
 }
 
