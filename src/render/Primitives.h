@@ -1,0 +1,64 @@
+#pragma once
+
+// The shapes the scene is drawn with (quads, nine-slices, radial fills, masks), cut at the clip.
+
+#include <vector>
+
+#include "platform/Math.h"
+#include "render/DirtyRegion.h"
+
+struct SDL_Color;
+struct SDL_FPoint;
+struct SDL_Rect;
+struct SDL_Texture;
+struct SDL_Vertex;
+
+namespace pomora {
+
+class ScaledCopies;
+struct Material;
+struct RenderTarget;
+struct Texture;
+
+class Primitives {
+public:
+    Primitives(RenderTarget& target, ScaledCopies& copies);
+    ~Primitives();
+    Primitives(const Primitives&) = delete;
+    Primitives& operator=(const Primitives&) = delete;
+
+    // The clip, in output pixels of the current target.
+    void SetClip(const PixelRect& r);
+    // The target's clip is not known (a new frame, another target): the next SetClip sets it.
+    void ForgetClip() { _clip = {-1, -1, -1, -1}; }
+
+    // Draws the part (u0..u1, v0..v1) of a texture over the local rectangle r under xf.
+    void Quad(const Texture& t, const Affine2D& xf, Rect r, float u0, float v0, float u1, float v1,
+              SDL_Color c);
+    // The picture stretched between its borders `b` (left, top, right, bottom).
+    void NineSlice(const Texture& t, const Affine2D& xf, Rect r, Vec4 b, SDL_Color c);
+    // A pie of the rectangle from the origin side, `fill` of the full turn.
+    void Radial(const Texture& t, const Affine2D& xf, Rect r, float fill, int origin,
+                bool clockwise, SDL_Color c);
+    // A dim layer over the rectangle with a hole, as the material "mask_rect" or "mask_circle"
+    // describes it.
+    void DrawMask(const Material& m, const Affine2D& xf, Rect r, SDL_Color c);
+
+private:
+    void CopyUpright(const Texture& t, SDL_FPoint topLeft, SDL_FPoint bottomRight, SDL_Rect src,
+                     SDL_Color c);
+    void Triangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& v,
+                   const std::vector<int>& idx);
+    void Patch(SDL_Texture* texture, const SDL_FPoint (&p)[4], const SDL_FPoint (&uv)[4],
+               SDL_Color c);
+
+    RenderTarget& _target;
+    ScaledCopies& _copies;
+    PixelRect _clip;
+    // Kept between calls for their room.
+    std::vector<SDL_Vertex> _mesh;
+    std::vector<int> _indices;
+    std::vector<int> _separated;
+};
+
+}  // namespace pomora
