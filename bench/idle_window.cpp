@@ -41,11 +41,11 @@
 #include <thread>
 #include <vector>
 
-#include "dialogs/DialogException.h"
 #include "app/GameWorld.h"
 #include "desktop/DesktopSettings.h"
 #include "desktop/RendererChoice.h"
 #include "desktop/WindowLoop.h"
+#include "dialogs/DialogException.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "support/SaveFile.h"

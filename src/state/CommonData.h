@@ -195,7 +195,6 @@ private:
     UserIdSource _userIdSource;
     std::optional<std::string> _userId, _weChatOpenId, _avatar, _nickname;
     int64_t _currentGenCoin = 0;
-
 };
 
 }  // namespace pomora

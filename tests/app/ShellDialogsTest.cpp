@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/MainScene.h"
+#include "dialogs/DialogEntries.h"
 #include "dialogs/DialogException.h"
 #include "dialogs/DialogLoading.h"
-#include "dialogs/DialogEntries.h"
 #include "support/GameFixture.h"
 
 namespace pomora {

@@ -19,9 +19,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "dialogs/DialogException.h"
 #include "desktop/DesktopSettings.h"
 #include "desktop/RendererChoice.h"
+#include "dialogs/DialogException.h"
 #include "platform/Log.h"
 #include "render/Renderer.h"
 #include "support/ChildProcess.h"

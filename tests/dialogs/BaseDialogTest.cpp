@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "dialogs/DialogAutomaticSynthesis.h"
+#include "dialogs/DialogEntries.h"
 #include "dialogs/DialogException.h"
 #include "dialogs/DialogRecycle.h"
 #include "sdk/SdkClient.h"
 #include "sdk/SimulatedSdk.h"
-#include "dialogs/DialogEntries.h"
 #include "support/GameFixture.h"
 
 namespace pomora {

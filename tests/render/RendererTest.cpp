@@ -2,8 +2,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include "dialogs/DialogException.h"
 #include "app/MainScene.h"
+#include "dialogs/DialogException.h"
 #include "render/Renderer.h"
 #include "support/EngineFixture.h"
 #include "support/GameFixture.h"
