@@ -149,7 +149,8 @@ void SimulatedSdk::PlayAd(const std::string& adType,
     }
     listener->OnShow(info.dump());
     if (_settings.showOverlay && end == AdEnd::Close) {
-        bool watched = WaitForOverlay(rewarded ? _settings.videoSeconds : kInterstitialSeconds);
+        bool watched =
+            WaitForOverlay(rewarded ? _settings.videoSeconds : kInterstitialSeconds, rewarded);
         if (!watched) end = AdEnd::Skip;
     }
     if (end == AdEnd::Skip) {
@@ -160,12 +161,12 @@ void SimulatedSdk::PlayAd(const std::string& adType,
     listener->OnClose(info.dump());
 }
 
-bool SimulatedSdk::WaitForOverlay(float seconds) {
+bool SimulatedSdk::WaitForOverlay(float seconds, bool rewarded) {
     {
         std::lock_guard lock(_mutex);
         _overlayWatched.reset();
     }
-    _dispatcher.Enqueue([this, seconds] {
+    _dispatcher.Enqueue([this, seconds, rewarded] {
         Node* parent = GameContext::Current().GetShell().OverlayParent();
         if (parent == nullptr) {
             OverlayClosed(true);  // nothing to show it on: it plays unseen
@@ -175,7 +176,7 @@ bool SimulatedSdk::WaitForOverlay(float seconds) {
         Node& overlay = scene.Instantiate(scene.LoadTemplate("Prefab/AdOverlay"), *parent);
         overlay.SetName("AdOverlay");
         overlay.SetActive(true);
-        overlay.GetBehaviour<AdOverlay>()->Begin(seconds,
+        overlay.GetBehaviour<AdOverlay>()->Begin(seconds, rewarded,
                                                  [this](bool watched) { OverlayClosed(watched); });
     });
     std::unique_lock lock(_mutex);

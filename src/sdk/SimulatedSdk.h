@@ -78,7 +78,7 @@ private:
     // none when there was no usable answer (the reason in `why`).
     std::optional<std::string> Call(const std::string& path, const std::string& paramsJson,
                                     std::string& why);
-    bool WaitForOverlay(float seconds);
+    bool WaitForOverlay(float seconds, bool rewarded);
     std::string UserId();
     std::string Nonce();
 
