@@ -87,6 +87,11 @@ void SimulatedSdk::Run() {
     }
 }
 
+bool SimulatedSdk::Stopping() const {
+    std::lock_guard lock(_mutex);
+    return _stopping;
+}
+
 size_t SimulatedSdk::Pending() const {
     std::lock_guard lock(_mutex);
     return _jobs.size() + _running;
@@ -130,6 +135,7 @@ void SimulatedSdk::PlayAd(const std::string& adType,
     info["ad_type"] = adType;
     info["ecpm"] = "100";
     std::this_thread::sleep_for(kLoadTime);
+    if (Stopping()) return;
     if (adType == SdkClient::AD_TYPE_NATIVE) {
         // A native advertisement stands in its dialog's place until the dialog closes it.
         listener->OnLoadSuccess(info.dump());
@@ -149,9 +155,10 @@ void SimulatedSdk::PlayAd(const std::string& adType,
     }
     listener->OnShow(info.dump());
     if (_settings.showOverlay && end == AdEnd::Close) {
-        bool watched =
+        std::optional<bool> watched =
             WaitForOverlay(rewarded ? _settings.videoSeconds : kInterstitialSeconds, rewarded);
-        if (!watched) end = AdEnd::Skip;
+        if (!watched) return;
+        if (!*watched) end = AdEnd::Skip;
     }
     if (end == AdEnd::Skip) {
         listener->OnSkip(info.dump());
@@ -161,12 +168,15 @@ void SimulatedSdk::PlayAd(const std::string& adType,
     listener->OnClose(info.dump());
 }
 
-bool SimulatedSdk::WaitForOverlay(float seconds, bool rewarded) {
+std::optional<bool> SimulatedSdk::WaitForOverlay(float seconds, bool rewarded) {
     {
         std::lock_guard lock(_mutex);
+        if (_stopping) return std::nullopt;
         _overlayWatched.reset();
     }
-    _dispatcher.Enqueue([this, seconds, rewarded] {
+    // Both the showing and the overlay's close may come after the SDK is gone.
+    LifeWatch watch = _watch;
+    _dispatcher.Enqueue(watch, [this, watch, seconds, rewarded] {
         Node* parent = GameContext::Current().GetShell().OverlayParent();
         if (parent == nullptr) {
             OverlayClosed(true);  // nothing to show it on: it plays unseen
@@ -176,12 +186,15 @@ bool SimulatedSdk::WaitForOverlay(float seconds, bool rewarded) {
         Node& overlay = scene.Instantiate(scene.LoadTemplate("Prefab/AdOverlay"), *parent);
         overlay.SetName("AdOverlay");
         overlay.SetActive(true);
-        overlay.GetBehaviour<AdOverlay>()->Begin(seconds, rewarded,
-                                                 [this](bool watched) { OverlayClosed(watched); });
+        overlay.GetBehaviour<AdOverlay>()->Begin(seconds, rewarded, [this, watch](bool watched) {
+            if (watch.Alive()) OverlayClosed(watched);
+        });
     });
+    _log.Write("SimulatedSdk_ShowOverlay:" + std::string(rewarded ? "rewarded" : "interstitial"));
     std::unique_lock lock(_mutex);
     _wake.wait(lock, [this] { return _stopping || _overlayWatched.has_value(); });
-    return _overlayWatched.value_or(false);
+    if (_stopping) return std::nullopt;
+    return _overlayWatched;
 }
 
 void SimulatedSdk::OverlayClosed(bool watched) {
@@ -303,6 +316,7 @@ void SimulatedSdk::WeChatAuth(std::shared_ptr<NativeBridgeListenerImpl> listener
         params["nonce"] = Nonce();
         std::string why;
         std::optional<std::string> grant = Call("wechat-auth", params.dump(), why);
+        if (Stopping()) return;
         if (!grant) {
             _log.Write("SimulatedSdk_WeChatAuth: " + why);
             listener->OnFailure(Failure(-2, "微信授权失败"));
@@ -324,6 +338,7 @@ void SimulatedSdk::Transfer(const std::string& paramsJson,
         params["nonce"] = Nonce();
         std::string why;
         std::optional<std::string> outcome = Call("transfer", params.dump(), why);
+        if (Stopping()) return;
         if (!outcome) {
             _log.Write("SimulatedSdk_Transfer: " + why);
             listener->OnFailure(Failure(-2, "网络请求失败"));

@@ -207,5 +207,47 @@ TEST_F(SimulatedSdkOverlayTest, OnlyARewardedVideoPromisesAReward) {
     }
 }
 
+// The game may end (and its SDK with it) while a video is on the screen, or while the SDK's
+// thread has asked the main loop to show one: nothing of the SDK may run after it is gone, and
+// the video calls nobody back.
+TEST_F(SimulatedSdkOverlayTest, AnSdkThatGoesWhileItsVideoIsUpOrAskedForCallsNobody) {
+    const std::vector<std::string> shown = {"load", "show"};
+    {
+        SCOPED_TRACE("the overlay is up");
+        Heard heard;
+        Node* overlay = ShowUntilOverlay(std::string(SdkClient::AD_TYPE_REWARDED_VIDEO), heard);
+        ASSERT_NE(overlay, nullptr);
+        ASSERT_EQ(heard.calls, shown);
+        context.reset();
+        TapClose(*overlay);  // the overlay belongs to the scene, which stays
+        for (int i = 0; i < 10; ++i)
+            engine.Tick(step.Next());
+        EXPECT_EQ(Overlay(), nullptr);
+        EXPECT_EQ(heard.calls, shown) << "no skip, no close";
+    }
+    context = std::make_unique<GameContext>(engine, memory, settings);
+    context->SetShell(shell);
+    {
+        SCOPED_TRACE("the overlay is asked for");
+        Heard heard;
+        log.TakeNew();
+        sdk().ShowAd(Json{{"ad_type", SdkClient::AD_TYPE_REWARDED_VIDEO}}.dump(), &heard);
+        // No frame runs meanwhile: the request to show waits on the main loop.
+        bool asked = false;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!asked && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (const std::string& line : log.TakeNew())
+                asked = asked || line.starts_with("SimulatedSdk_ShowOverlay:");
+        }
+        ASSERT_TRUE(asked);
+        context.reset();
+        for (int i = 0; i < 10; ++i)
+            engine.Tick(step.Next());
+        EXPECT_EQ(Overlay(), nullptr) << "the overlay of a gone SDK is not shown";
+        EXPECT_EQ(heard.calls, shown) << "what was said before the end still arrives";
+    }
+}
+
 }  // namespace
 }  // namespace pomora
