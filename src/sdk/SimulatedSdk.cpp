@@ -307,45 +307,40 @@ std::optional<std::string> SimulatedSdk::Call(const std::string& path,
     }
 }
 
-void SimulatedSdk::WeChatAuth(std::shared_ptr<NativeBridgeListenerImpl> listener) {
-    std::string userId = UserId();
-    Post([this, listener, userId] {
-        Json params = Json::object();
-        params["userId"] = userId;
+void SimulatedSdk::PostCall(std::string name, std::string path, Json params, std::string failure,
+                            std::shared_ptr<NativeBridgeListenerImpl> listener) {
+    Post([this, name, path, params, failure, listener]() mutable {
         params["timestamp"] = NowMs();
         params["nonce"] = Nonce();
         std::string why;
-        std::optional<std::string> grant = Call("wechat-auth", params.dump(), why);
+        std::optional<std::string> answer = Call(path, params.dump(), why);
         if (Stopping()) return;
-        if (!grant) {
-            _log.Write("SimulatedSdk_WeChatAuth: " + why);
-            listener->OnFailure(Failure(-2, "微信授权失败"));
+        if (!answer) {
+            _log.Write(name + ": " + why);
+            listener->OnFailure(Failure(-2, failure));
             return;
         }
-        listener->OnSuccess(*grant);
+        listener->OnSuccess(*answer);
     });
+}
+
+void SimulatedSdk::WeChatAuth(std::shared_ptr<NativeBridgeListenerImpl> listener) {
+    Json params = Json::object();
+    params["userId"] = UserId();
+    PostCall("SimulatedSdk_WeChatAuth", "wechat-auth", std::move(params), "微信授权失败",
+             std::move(listener));
 }
 
 void SimulatedSdk::Transfer(const std::string& paramsJson,
                             std::shared_ptr<NativeBridgeListenerImpl> listener) {
-    Post([this, listener, paramsJson] {
-        Json params = Json::parse(paramsJson, nullptr, false);
-        if (!params.is_object()) {
-            listener->OnFailure(Failure(-3, "提现参数错误"));
-            return;
-        }
-        params["timestamp"] = NowMs();
-        params["nonce"] = Nonce();
-        std::string why;
-        std::optional<std::string> outcome = Call("transfer", params.dump(), why);
-        if (Stopping()) return;
-        if (!outcome) {
-            _log.Write("SimulatedSdk_Transfer: " + why);
-            listener->OnFailure(Failure(-2, "网络请求失败"));
-            return;
-        }
-        listener->OnSuccess(*outcome);
-    });
+    Json params = Json::parse(paramsJson, nullptr, false);
+    if (!params.is_object()) {
+        // Refused from the SDK's thread, as every answer comes.
+        Post([listener] { listener->OnFailure(Failure(-3, "提现参数错误")); });
+        return;
+    }
+    PostCall("SimulatedSdk_Transfer", "transfer", std::move(params), "网络请求失败",
+             std::move(listener));
 }
 
 }  // namespace pomora

@@ -25,6 +25,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/Json.h"
 #include "platform/Lifetime.h"
 #include "sdk/NativeSdk.h"
 
@@ -81,6 +82,11 @@ private:
     // none when there was no usable answer (the reason in `why`).
     std::optional<std::string> Call(const std::string& path, const std::string& paramsJson,
                                     std::string& why);
+    // Posts such a request to the SDK's thread: `params` gets the "timestamp" and "nonce" the
+    // backend asks for there, and the listener hears the opened answer, or a failure with
+    // `failure` when there was none (the reason goes to the log after `name`).
+    void PostCall(std::string name, std::string path, Json params, std::string failure,
+                  std::shared_ptr<NativeBridgeListenerImpl> listener);
     // Whether the player watched the overlay to its end; none when the SDK is going.
     std::optional<bool> WaitForOverlay(float seconds, bool rewarded);
     bool Stopping() const;
