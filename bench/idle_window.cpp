@@ -20,9 +20,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -48,9 +47,8 @@
 #include "dialogs/DialogException.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
+#include "support/ChildProcess.h"
 #include "support/SaveFile.h"
-
-extern char** environ;
 
 namespace {
 
@@ -136,45 +134,6 @@ size_t CountLines(const std::filesystem::path& file) {
     for (std::string line; std::getline(in, line);)
         ++n;
     return n;
-}
-
-// Xvfb on a free display; its number, or empty when it did not start.
-std::string StartXvfb(const std::string& screen, pid_t& pid) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return {};
-    std::vector<std::string> args = {"Xvfb", "-displayfd",   "3",         "-screen",
-                                     "0",    screen + "x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-        close(fds[0]);
-        pid = -1;
-        return {};
-    }
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    auto end = SteadyClock::now() + 30s;
-    while (number.find('\n') == std::string::npos && SteadyClock::now() < end) {
-        if (poll(&p, 1, 200) <= 0) continue;
-        char buffer[32];
-        ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        number.append(buffer, static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    if (number.find('\n') == std::string::npos) return {};
-    number.resize(number.find('\n'));
-    return number;
 }
 
 // The game's process: the program's own window loop, with a hook that counts the presented
@@ -447,10 +406,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::filesystem::path dir = pattern;
-    pid_t xvfb = -1;
-    std::string display = StartXvfb(options.screen, xvfb);
+    std::unique_ptr<pomora::test::ChildProcess> xvfb;
+    std::string display = pomora::test::StartXvfb(xvfb, dir, options.screen);
     if (display.empty()) {
         std::cerr << "idle_window: Xvfb did not start (Debian: apt-get install xvfb)\n";
+        xvfb.reset();
         std::filesystem::remove_all(dir);
         return 1;
     }
@@ -480,9 +440,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
-    kill(xvfb, SIGTERM);
-    int status = 0;
-    waitpid(xvfb, &status, 0);
+    xvfb.reset();  // before its output files go with the folder
     std::filesystem::remove_all(dir);
     return exitCode;
 }

@@ -33,14 +33,18 @@ std::variant<Command, std::string> ParseCommandLine(const std::vector<std::strin
         if (i + 1 >= args.size())
             return flag.starts_with("--") ? flag + " needs a value" : "unknown argument " + flag;
         const std::string& value = args[++i];
-        auto port = [&value, &flag](std::optional<int>& target) -> std::string {
+        auto port = [&value, &flag](std::optional<PortChoice>& target) -> std::string {
             if (value == "off") {
                 target.reset();
                 return {};
             }
+            if (value == "auto") {
+                target = PortChoice{0, true};
+                return {};
+            }
             auto number = ParseNumber<int>(value, 0, 65535);
-            if (!number) return flag + " takes a port from 0 to 65535, or off";
-            target = *number;
+            if (!number) return flag + " takes a port from 0 to 65535, auto or off";
+            target = PortChoice{*number, false};
             return {};
         };
         std::string error;
@@ -106,8 +110,10 @@ Options:
   --payload-key-file FILE   the payload key: 16, 24 or 32 printable characters and
                             at most one line end; never give the key itself
   --bind HOST               address to listen on (default 127.0.0.1)
-  --http-port N|off         HTTP port; 0 picks a free one (default 0)
-  --https-port N|off        HTTPS port; 0 picks a free one (default 0)
+  --http-port N|auto|off    HTTP port; 0 picks a free one (default 0); auto reuses
+                            the port this data folder remembers (http.port) when it
+                            is free, else picks a free one and remembers that
+  --https-port N|auto|off   HTTPS port, the same way (remembered in https.port)
   --ready-file FILE         also write the ready line to FILE (atomically)
   --faults                  offer POST/GET/DELETE /__faults to damage answers (tests)
   --seed N                  seed the draw of reward amounts (repeatable runs)

@@ -11,12 +11,20 @@
 
 namespace devserver {
 
+// A listener's port: a fixed number, 0 for any free one, or `kept`: the port this data folder
+// remembers when it is free, else any free one, which the folder then remembers. Clients that
+// stored an address (the game keeps its avatar's) find the server again after a restart.
+struct PortChoice {
+    int number = 0;
+    bool kept = false;
+};
+
 struct Options {
     std::filesystem::path dataDir;
     std::filesystem::path keyFile;
     std::string bind = "127.0.0.1";
-    std::optional<int> httpPort = 0;  // nullopt: not served; 0: any free port
-    std::optional<int> httpsPort = 0;
+    std::optional<PortChoice> httpPort = PortChoice{};  // nullopt: not served
+    std::optional<PortChoice> httpsPort = PortChoice{};
     std::optional<std::filesystem::path> readyFile;
     bool faults = false;
     std::optional<uint64_t> seed;

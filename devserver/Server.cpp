@@ -2,18 +2,22 @@
 
 #include <httplib.h>
 #include <openssl/ssl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 namespace devserver {
 
 namespace {
 
-// Sections: the log line; turning an exchange into httplib's and back; the listeners.
+// Sections: the log line; turning an exchange into httplib's and back; the kept ports; the
+// listeners.
 
 std::mutex gLogMutex;
 
@@ -69,6 +73,39 @@ void Send(Answer answer, httplib::Response& out) {
                              });
 }
 
+// The port a data folder remembers for a scheme; none when there is no usable one.
+std::optional<int> ReadKeptPort(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string text;
+    if (!(in >> text)) return std::nullopt;
+    int port = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (error != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535)
+        return std::nullopt;
+    return port;
+}
+
+// Written beside and renamed, so that a start that dies half-way leaves the old port readable.
+void KeepPort(const std::filesystem::path& file, int port) {
+    std::filesystem::path temporary = file;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << port << "\n";
+        if (!out.flush()) throw std::runtime_error("cannot write " + temporary.string());
+    }
+    std::filesystem::rename(temporary, file);
+}
+
+// cpp-httplib's default adds SO_REUSEPORT, with which a second server of the same user binds a
+// port that another still listens on and the kernel splits the connections between the two:
+// a port that is taken would look free. SO_REUSEADDR alone still lets a restart take its port
+// back from the last run's connections in TIME_WAIT.
+void ExclusivePort(int sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
 }  // namespace
 
 void LogLine(const std::string& text) {
@@ -97,6 +134,7 @@ void Server::Configure(Listener& listener) {
     httplib::Server& server = *listener.server;
     // Without it cpp-httplib waits on Nagle's algorithm and serves some 20 requests a second.
     server.set_tcp_nodelay(true);
+    server.set_socket_options(ExclusivePort);
     server.set_keep_alive_max_count(10'000);
     // An idle connection holds its thread, and a stop waits for it, this long.
     server.set_keep_alive_timeout(2);
@@ -144,8 +182,26 @@ void Server::Configure(Listener& listener) {
     server.Delete(".*", dispatch);
 }
 
+int Server::Bind(httplib::Server& server, const std::string& scheme, PortChoice choice) const {
+    if (!choice.kept) {
+        if (choice.number == 0) return std::max(server.bind_to_any_port(_options.bind), 0);
+        return server.bind_to_port(_options.bind, choice.number) ? choice.number : 0;
+    }
+    const std::filesystem::path file = _options.dataDir / (scheme + ".port");
+    std::optional<int> kept = ReadKeptPort(file);
+    if (kept && server.bind_to_port(_options.bind, *kept)) return *kept;
+    int port = std::max(server.bind_to_any_port(_options.bind), 0);
+    if (port == 0) return 0;
+    if (kept) {
+        LogLine(scheme + " port " + std::to_string(*kept) + " is taken; now " +
+                std::to_string(port));
+    }
+    KeepPort(file, port);
+    return port;
+}
+
 void Server::Start(std::function<void()> onFailure) {
-    auto add = [this](const std::string& scheme, int port) {
+    auto add = [this](const std::string& scheme, PortChoice choice) {
         auto listener = std::make_unique<Listener>();
         listener->scheme = scheme;
         if (scheme == "https") {
@@ -165,15 +221,11 @@ void Server::Start(std::function<void()> onFailure) {
             listener->server = std::make_unique<httplib::Server>();
         }
         Configure(*listener);
-        if (port == 0) {
-            listener->port = listener->server->bind_to_any_port(_options.bind);
-            if (listener->port < 0) listener->port = 0;
-        } else if (listener->server->bind_to_port(_options.bind, port)) {
-            listener->port = port;
-        }
+        listener->port = Bind(*listener->server, scheme, choice);
         if (listener->port <= 0) {
-            throw std::runtime_error("cannot listen on " + _options.bind + " for " + scheme +
-                                     (port != 0 ? " port " + std::to_string(port) : ""));
+            throw std::runtime_error(
+                "cannot listen on " + _options.bind + " for " + scheme +
+                (choice.number != 0 ? " port " + std::to_string(choice.number) : ""));
         }
         listener->origin = scheme + "://" + UrlHost() + ":" + std::to_string(listener->port);
         _listeners.push_back(std::move(listener));

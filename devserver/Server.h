@@ -52,6 +52,8 @@ private:
     };
 
     void Configure(Listener& listener);
+    // The port `server` now listens on, or 0 when it could not bind.
+    int Bind(httplib::Server& server, const std::string& scheme, PortChoice choice) const;
     std::string UrlHost() const;
 
     const Options& _options;

@@ -14,11 +14,13 @@ namespace pomora {
 void AdOverlay::Bind(Binder& binder) {
     binder.Bind("gmTextCountdown", gmTextCountdown);
     binder.Bind("gmButtonClose", gmButtonClose);
+    binder.Bind("gmTextHint", gmTextHint);
     _closeLabel = gmButtonClose->GetNode().FindTextInSubtree();
     if (_closeLabel == nullptr) binder.Fail("gmButtonClose", "needs a text label inside");
 }
 
-void AdOverlay::Begin(float seconds, std::function<void(bool watched)> closed) {
+void AdOverlay::Begin(float seconds, bool rewarded, std::function<void(bool watched)> closed) {
+    gmTextHint->GetNode().SetActive(rewarded);
     _left = seconds;
     _closed = std::move(closed);
     gmButtonClose->RemoveAllListeners();

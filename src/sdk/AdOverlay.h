@@ -1,7 +1,8 @@
 #pragma once
 
-// The simulated SDK's rewarded video in the window: a full-screen overlay with a countdown and
-// a close button, "跳过" while the video runs and "关闭" once it has run to its end.
+// The simulated SDK's advertisement in the window: a full-screen overlay with a countdown and
+// a close button, "跳过" while the video runs and "关闭" once it has run to its end. Only a
+// rewarded video shows the line that promises a reward; an interstitial pays nothing.
 
 #include <functional>
 
@@ -22,10 +23,11 @@ public:
 
     // Plays for `seconds` of frame time; `closed` hears whether the player watched to the end.
     // The overlay goes when the player closes it.
-    void Begin(float seconds, std::function<void(bool watched)> closed);
+    void Begin(float seconds, bool rewarded, std::function<void(bool watched)> closed);
 
     Text* gmTextCountdown = nullptr;
     Button* gmButtonClose = nullptr;
+    Text* gmTextHint = nullptr;
 
 private:
     void ShowTime();

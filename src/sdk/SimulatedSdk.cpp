@@ -87,6 +87,11 @@ void SimulatedSdk::Run() {
     }
 }
 
+bool SimulatedSdk::Stopping() const {
+    std::lock_guard lock(_mutex);
+    return _stopping;
+}
+
 size_t SimulatedSdk::Pending() const {
     std::lock_guard lock(_mutex);
     return _jobs.size() + _running;
@@ -130,6 +135,7 @@ void SimulatedSdk::PlayAd(const std::string& adType,
     info["ad_type"] = adType;
     info["ecpm"] = "100";
     std::this_thread::sleep_for(kLoadTime);
+    if (Stopping()) return;
     if (adType == SdkClient::AD_TYPE_NATIVE) {
         // A native advertisement stands in its dialog's place until the dialog closes it.
         listener->OnLoadSuccess(info.dump());
@@ -150,8 +156,10 @@ void SimulatedSdk::PlayAd(const std::string& adType,
     listener->OnShow(info.dump());
     if (end == AdEnd::Never) return;
     if (_settings.showOverlay && end == AdEnd::Close) {
-        bool watched = WaitForOverlay(rewarded ? _settings.videoSeconds : kInterstitialSeconds);
-        if (!watched) end = AdEnd::Skip;
+        std::optional<bool> watched =
+            WaitForOverlay(rewarded ? _settings.videoSeconds : kInterstitialSeconds, rewarded);
+        if (!watched) return;
+        if (!*watched) end = AdEnd::Skip;
     }
     if (end == AdEnd::Skip) {
         listener->OnSkip(info.dump());
@@ -162,12 +170,15 @@ void SimulatedSdk::PlayAd(const std::string& adType,
     if (end == AdEnd::CloseTwice) listener->OnClose(info.dump());
 }
 
-bool SimulatedSdk::WaitForOverlay(float seconds) {
+std::optional<bool> SimulatedSdk::WaitForOverlay(float seconds, bool rewarded) {
     {
         std::lock_guard lock(_mutex);
+        if (_stopping) return std::nullopt;
         _overlayWatched.reset();
     }
-    _dispatcher.Enqueue([this, seconds] {
+    // Both the showing and the overlay's close may come after the SDK is gone.
+    LifeWatch watch = _watch;
+    _dispatcher.Enqueue(watch, [this, watch, seconds, rewarded] {
         Node* parent = GameContext::Current().GetShell().OverlayParent();
         if (parent == nullptr) {
             OverlayClosed(true);  // nothing to show it on: it plays unseen
@@ -177,12 +188,15 @@ bool SimulatedSdk::WaitForOverlay(float seconds) {
         Node& overlay = scene.Instantiate(scene.LoadTemplate("Prefab/AdOverlay"), *parent);
         overlay.SetName("AdOverlay");
         overlay.SetActive(true);
-        overlay.GetBehaviour<AdOverlay>()->Begin(seconds,
-                                                 [this](bool watched) { OverlayClosed(watched); });
+        overlay.GetBehaviour<AdOverlay>()->Begin(seconds, rewarded, [this, watch](bool watched) {
+            if (watch.Alive()) OverlayClosed(watched);
+        });
     });
+    _log.Write("SimulatedSdk_ShowOverlay:" + std::string(rewarded ? "rewarded" : "interstitial"));
     std::unique_lock lock(_mutex);
     _wake.wait(lock, [this] { return _stopping || _overlayWatched.has_value(); });
-    return _overlayWatched.value_or(false);
+    if (_stopping) return std::nullopt;
+    return _overlayWatched;
 }
 
 void SimulatedSdk::OverlayClosed(bool watched) {
@@ -295,43 +309,40 @@ std::optional<std::string> SimulatedSdk::Call(const std::string& path,
     }
 }
 
-void SimulatedSdk::WeChatAuth(std::shared_ptr<NativeBridgeListenerImpl> listener) {
-    std::string userId = UserId();
-    Post([this, listener, userId] {
-        Json params = Json::object();
-        params["userId"] = userId;
+void SimulatedSdk::PostCall(std::string name, std::string path, Json params, std::string failure,
+                            std::shared_ptr<NativeBridgeListenerImpl> listener) {
+    Post([this, name, path, params, failure, listener]() mutable {
         params["timestamp"] = NowMs();
         params["nonce"] = Nonce();
         std::string why;
-        std::optional<std::string> grant = Call("wechat-auth", params.dump(), why);
-        if (!grant) {
-            _log.Write("SimulatedSdk_WeChatAuth: " + why);
-            listener->OnFailure(Failure(-2, "微信授权失败"));
+        std::optional<std::string> answer = Call(path, params.dump(), why);
+        if (Stopping()) return;
+        if (!answer) {
+            _log.Write(name + ": " + why);
+            listener->OnFailure(Failure(-2, failure));
             return;
         }
-        listener->OnSuccess(*grant);
+        listener->OnSuccess(*answer);
     });
+}
+
+void SimulatedSdk::WeChatAuth(std::shared_ptr<NativeBridgeListenerImpl> listener) {
+    Json params = Json::object();
+    params["userId"] = UserId();
+    PostCall("SimulatedSdk_WeChatAuth", "wechat-auth", std::move(params), "微信授权失败",
+             std::move(listener));
 }
 
 void SimulatedSdk::Transfer(const std::string& paramsJson,
                             std::shared_ptr<NativeBridgeListenerImpl> listener) {
-    Post([this, listener, paramsJson] {
-        Json params = Json::parse(paramsJson, nullptr, false);
-        if (!params.is_object()) {
-            listener->OnFailure(Failure(-3, "提现参数错误"));
-            return;
-        }
-        params["timestamp"] = NowMs();
-        params["nonce"] = Nonce();
-        std::string why;
-        std::optional<std::string> outcome = Call("transfer", params.dump(), why);
-        if (!outcome) {
-            _log.Write("SimulatedSdk_Transfer: " + why);
-            listener->OnFailure(Failure(-2, "网络请求失败"));
-            return;
-        }
-        listener->OnSuccess(*outcome);
-    });
+    Json params = Json::parse(paramsJson, nullptr, false);
+    if (!params.is_object()) {
+        // Refused from the SDK's thread, as every answer comes.
+        Post([listener] { listener->OnFailure(Failure(-3, "提现参数错误")); });
+        return;
+    }
+    PostCall("SimulatedSdk_Transfer", "transfer", std::move(params), "网络请求失败",
+             std::move(listener));
 }
 
 }  // namespace pomora

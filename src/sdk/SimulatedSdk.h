@@ -25,6 +25,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/Json.h"
+#include "platform/Lifetime.h"
 #include "sdk/NativeSdk.h"
 
 namespace pomora {
@@ -51,8 +53,10 @@ public:
     // the close twice, or shows the video and never reports anything more.
     enum class AdEnd { Close, Fail, Exception, Skip, CloseTwice, Never };
 
+    // Made on the main loop.
     SimulatedSdk(Dispatcher& dispatcher, Log& log, SimulatedSdkSettings settings);
-    // Ends the SDK's thread; callbacks not made by then are not made.
+    // Ends the SDK's thread; callbacks not made by then are not made, and what it left on the
+    // main loop (an overlay still to show, or shown and not yet closed) no longer reaches it.
     ~SimulatedSdk() override;
 
     void Open(const std::string& type) override;
@@ -80,7 +84,14 @@ private:
     // none when there was no usable answer (the reason in `why`).
     std::optional<std::string> Call(const std::string& path, const std::string& paramsJson,
                                     std::string& why);
-    bool WaitForOverlay(float seconds);
+    // Posts such a request to the SDK's thread: `params` gets the "timestamp" and "nonce" the
+    // backend asks for there, and the listener hears the opened answer, or a failure with
+    // `failure` when there was none (the reason goes to the log after `name`).
+    void PostCall(std::string name, std::string path, Json params, std::string failure,
+                  std::shared_ptr<NativeBridgeListenerImpl> listener);
+    // Whether the player watched the overlay to its end; none when the SDK is going.
+    std::optional<bool> WaitForOverlay(float seconds, bool rewarded);
+    bool Stopping() const;
     std::string UserId();
     std::string Nonce();
 
@@ -97,6 +108,10 @@ private:
     std::optional<bool> _overlayWatched;
     std::optional<std::string> _userId;
     std::mt19937 _random;
+    // What the main loop is handed checks this first: the SDK may go before it runs.
+    Lifetime _life;
+    // Taken on the main loop when the SDK is made; the SDK's thread copies it.
+    const LifeWatch _watch = _life.Watch();
     std::thread _thread;  // last: it starts once everything above is ready
 };
 

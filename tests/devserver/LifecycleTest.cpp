@@ -154,25 +154,93 @@ TEST(DevserverLifecycle, RefusesAKeyFileThatHoldsNoKey) {
     EXPECT_EQ(missing.status, 1);
 }
 
+// A loopback port held the way another server of this user holds it: cpp-httplib sets
+// SO_REUSEPORT by default, with which a second socket of the same user could bind it too.
+class HeldPort {
+public:
+    explicit HeldPort(int port = 0) : _sock(socket(AF_INET, SOCK_STREAM, 0)) {
+        int yes = 1;
+        setsockopt(_sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        setsockopt(_sock, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        if (bind(_sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(_sock, 1) != 0)
+            return;
+        socklen_t length = sizeof address;
+        getsockname(_sock, reinterpret_cast<sockaddr*>(&address), &length);
+        _port = ntohs(address.sin_port);
+    }
+    ~HeldPort() { close(_sock); }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+    int Port() const { return _port; }  // 0 when it could not be held
+
+private:
+    int _sock;
+    int _port = 0;
+};
+
 TEST(DevserverLifecycle, ATakenPortStopsTheStart) {
     TempDir dir;
     WriteKeyFile(dir / "key", kDevKey);
-    int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(sock, 1), 0);
-    socklen_t length = sizeof address;
-    getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
-    std::string port = std::to_string(ntohs(address.sin_port));
-
-    Outcome run = RunDevserver({"--data-dir", (dir / "data").string(), "--payload-key-file",
-                                (dir / "key").string(), "--http-port", port, "--https-port", "off"},
-                               dir);
-    close(sock);
+    HeldPort held;
+    ASSERT_NE(held.Port(), 0);
+    Outcome run = RunDevserver(
+        {"--data-dir", (dir / "data").string(), "--payload-key-file", (dir / "key").string(),
+         "--http-port", std::to_string(held.Port()), "--https-port", "off"},
+        dir);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("cannot listen"), std::string::npos) << run.err;
+}
+
+// `auto`: a local run's clients keep addresses (the game its avatar's), so the port stays with
+// the data folder while it is free, and moves (and is remembered anew) only when it is taken.
+TEST(DevserverLifecycle, AnAutoPortStaysWithTheDataFolderUnlessItIsTaken) {
+    TempDir dir;
+    WriteKeyFile(dir / "key", kDevKey);
+    auto start = [&dir] {
+        return std::make_unique<DevServer>(
+            dir / "data", dir / "key",
+            std::vector<std::string>{"--http-port", "off", "--https-port", "auto"}, dir.Path());
+    };
+    int first = 0;
+    {
+        auto server = start();
+        first = server->HttpsPort();
+        // An answered request leaves a connection's end in TIME_WAIT on that port.
+        auto https = server->Https();
+        ASSERT_TRUE(https->Get("/avatar/0123456789abcdef.png"));
+        https.reset();
+        ASSERT_EQ(server->Stop(), 0);
+    }
+    EXPECT_EQ(ReadFile(dir / "data" / "https.port"), std::to_string(first) + "\n");
+    {
+        auto server = start();
+        EXPECT_EQ(server->HttpsPort(), first) << "a free port is taken again";
+        ASSERT_EQ(server->Stop(), 0);
+    }
+    int moved = 0;
+    {
+        HeldPort held(first);
+        ASSERT_EQ(held.Port(), first);
+        auto server = start();
+        moved = server->HttpsPort();
+        EXPECT_NE(moved, first) << "a port another server holds is not shared";
+        EXPECT_NE(server->Log().find("port " + std::to_string(first) + " is taken"),
+                  std::string::npos)
+            << server->Log();
+        auto https = server->Https();
+        auto avatar = https->Get("/avatar/0123456789abcdef.png");
+        ASSERT_TRUE(avatar);
+        EXPECT_EQ(avatar->status, 200);
+        https.reset();
+        ASSERT_EQ(server->Stop(), 0);
+    }
+    auto server = start();
+    EXPECT_EQ(server->HttpsPort(), moved) << "the folder remembers the port it moved to";
 }
 
 TEST(DevserverLifecycle, TheCommandLineIsCheckedAndDocumented) {
@@ -191,6 +259,7 @@ TEST(DevserverLifecycle, TheCommandLineIsCheckedAndDocumented) {
         {"--payload-key-file", key},
         {"--data-dir", data},
         {"--data-dir", data, "--payload-key-file", key, "--http-port", "70000"},
+        {"--data-dir", data, "--payload-key-file", key, "--https-port", "automatic"},
         {"--data-dir", data, "--payload-key-file", key, "--http-port", "off", "--https-port",
          "off"},
         {"--data-dir", data, "--payload-key-file", key, "--colour", "red"},

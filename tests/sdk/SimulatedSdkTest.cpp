@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/GameControllers.h"
 #include "net/Api.h"
+#include "platform/Node.h"
+#include "platform/Scene.h"
 #include "sdk/IAdListener.h"
 #include "sdk/SdkClient.h"
 #include "sdk/SimulatedSdk.h"
+#include "state/Shell.h"
 #include "support/BackendFixture.h"
 
 namespace pomora {
@@ -133,6 +137,116 @@ TEST_F(SimulatedSdkTest, EachAdvertisementEndsAsItWasTold) {
     sdk().ShowAd(R"({"ad_type":"REWARDED_VIDEO"})", &heard);
     ASSERT_TRUE(RunUntil([&] { return !heard.calls.empty() && heard.calls.back() == "close"; }));
     EXPECT_EQ(CommonData::GetInstance().GetCurrentDayRewardedVideoTimes(), 2);
+}
+
+// A shell that puts what goes over everything on a node of the test's scene, as the window's
+// shell puts it on its canvas.
+class OverlayShell : public SilentShell {
+public:
+    explicit OverlayShell(Node& parent) : _parent(parent) {}
+    Node* OverlayParent() const override { return &_parent; }
+
+private:
+    Node& _parent;
+};
+
+// The simulated SDK as the window plays it: each advertisement is the overlay from assets/.
+class SimulatedSdkOverlayTest : public SimulatedSdkTest {
+protected:
+    SimulatedSdkOverlayTest()
+        : canvas(engine.GetScene().Root().AddChild(engine.GetScene().CreateNode("canvas"))),
+          shell(canvas) {
+        RegisterGameControllers(engine.GetScene().Registry());
+        settings.adOverlay = true;
+        context.reset();
+        context = std::make_unique<GameContext>(engine, memory, settings);
+        context->SetShell(shell);
+    }
+    ~SimulatedSdkOverlayTest() override { context.reset(); }  // before the shell goes
+
+    Node* Overlay() const { return canvas.Find("AdOverlay"); }
+    // Shows an advertisement of `adType` and runs frames until its overlay is up.
+    Node* ShowUntilOverlay(const std::string& adType, Heard& heard) {
+        sdk().ShowAd(Json{{"ad_type", adType}}.dump(), &heard);
+        EXPECT_TRUE(RunUntil([&] { return Overlay() != nullptr; })) << "no overlay";
+        return Overlay();
+    }
+    static void TapClose(Node& overlay) {
+        overlay.FindDescendant("gmButtonClose")->GetButton()->Click();
+    }
+
+    Node& canvas;
+    OverlayShell shell;
+};
+
+TEST_F(SimulatedSdkOverlayTest, OnlyARewardedVideoPromisesAReward) {
+    struct Case {
+        std::string adType;
+        bool promise;
+    };
+    const Case cases[] = {
+        {std::string(SdkClient::AD_TYPE_REWARDED_VIDEO), true},
+        {std::string(SdkClient::AD_TYPE_INTERSTITIAL_FULL), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.adType);
+        Heard heard;
+        Node* overlay = ShowUntilOverlay(c.adType, heard);
+        ASSERT_NE(overlay, nullptr);
+        Node* hint = overlay->FindDescendant("gmTextHint");
+        EXPECT_EQ(hint->ActiveInHierarchy(), c.promise);
+        if (c.promise) {
+            EXPECT_EQ(hint->GetText()->GetText(), "观看完整视频可获得奖励");
+        }
+        TapClose(*overlay);
+        ASSERT_TRUE(RunUntil([&] {
+            return !heard.calls.empty() && heard.calls.back() == "skip" &&
+                   sdk().Native().Pending() == 0;
+        }));
+        EXPECT_EQ(Overlay(), nullptr);
+    }
+}
+
+// The game may end (and its SDK with it) while a video is on the screen, or while the SDK's
+// thread has asked the main loop to show one: nothing of the SDK may run after it is gone, and
+// the video calls nobody back.
+TEST_F(SimulatedSdkOverlayTest, AnSdkThatGoesWhileItsVideoIsUpOrAskedForCallsNobody) {
+    const std::vector<std::string> shown = {"load", "show"};
+    {
+        SCOPED_TRACE("the overlay is up");
+        Heard heard;
+        Node* overlay = ShowUntilOverlay(std::string(SdkClient::AD_TYPE_REWARDED_VIDEO), heard);
+        ASSERT_NE(overlay, nullptr);
+        ASSERT_EQ(heard.calls, shown);
+        context.reset();
+        TapClose(*overlay);  // the overlay belongs to the scene, which stays
+        for (int i = 0; i < 10; ++i)
+            engine.Tick(step.Next());
+        EXPECT_EQ(Overlay(), nullptr);
+        EXPECT_EQ(heard.calls, shown) << "no skip, no close";
+    }
+    context = std::make_unique<GameContext>(engine, memory, settings);
+    context->SetShell(shell);
+    {
+        SCOPED_TRACE("the overlay is asked for");
+        Heard heard;
+        log.TakeNew();
+        sdk().ShowAd(Json{{"ad_type", SdkClient::AD_TYPE_REWARDED_VIDEO}}.dump(), &heard);
+        // No frame runs meanwhile: the request to show waits on the main loop.
+        bool asked = false;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!asked && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (const std::string& line : log.TakeNew())
+                asked = asked || line.starts_with("SimulatedSdk_ShowOverlay:");
+        }
+        ASSERT_TRUE(asked);
+        context.reset();
+        for (int i = 0; i < 10; ++i)
+            engine.Tick(step.Next());
+        EXPECT_EQ(Overlay(), nullptr) << "the overlay of a gone SDK is not shown";
+        EXPECT_EQ(heard.calls, shown) << "what was said before the end still arrives";
+    }
 }
 
 }  // namespace

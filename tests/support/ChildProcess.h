@@ -1,8 +1,8 @@
 #pragma once
 
-// Another program started by a test: its arguments, its environment (the test's, with some
-// variables changed), standard output and error kept in files, ended for sure when the
-// object goes (SIGTERM, then SIGKILL after 3 s).
+// Another program started by a test or a benchmark (nothing here needs GoogleTest): its
+// arguments, its environment (the test's, with some variables changed), standard output and
+// error kept in files, ended for sure when the object goes (SIGTERM, then SIGKILL after 3 s).
 
 #include <sys/types.h>
 
