@@ -42,9 +42,15 @@ void AdListenerImpl::HandOff(const char* prefix, Call call, const std::string& a
     LifeWatch watch = _listenerWatch;
     Log& log = _log;
     _dispatcher.Enqueue([=, &log] {
+        bool forward = listener != nullptr && watch.Alive();
+        if (!countVideo) {
+            if (forward) (listener->*call)(adInfo);
+            return;
+        }
+        // A close is counted and paid for in one save.
         CommonData::SaveTogether save(CommonData::GetInstance());
-        if (countVideo) CountRewardedVideo(adInfo, log);
-        if (listener != nullptr && watch.Alive()) (listener->*call)(adInfo);
+        CountRewardedVideo(adInfo, log);
+        if (forward) (listener->*call)(adInfo);
     });
 }
 

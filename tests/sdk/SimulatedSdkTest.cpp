@@ -159,7 +159,7 @@ protected:
         RegisterGameControllers(engine.GetScene().Registry());
         settings.adOverlay = true;
         context.reset();
-        context = std::make_unique<GameContext>(engine, memory, settings);
+        context = test::MakeContext(engine, memory, settings);
         context->SetShell(shell);
     }
     ~SimulatedSdkOverlayTest() override { context.reset(); }  // before the shell goes
@@ -225,7 +225,7 @@ TEST_F(SimulatedSdkOverlayTest, AnSdkThatGoesWhileItsVideoIsUpOrAskedForCallsNob
         EXPECT_EQ(Overlay(), nullptr);
         EXPECT_EQ(heard.calls, shown) << "no skip, no close";
     }
-    context = std::make_unique<GameContext>(engine, memory, settings);
+    context = test::MakeContext(engine, memory, settings);
     context->SetShell(shell);
     {
         SCOPED_TRACE("the overlay is asked for");
