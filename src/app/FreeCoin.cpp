@@ -15,6 +15,11 @@
 
 namespace pomora {
 
+FreeCoin::FreeCoin()
+    : _video(*this, {.closed = [this](const std::string& adInfo) { OnClose(adInfo); },
+                     .loadFailureToast = nullptr,
+                     .exceptionToast = nullptr}) {}
+
 void FreeCoin::Bind(Binder& binder) {
     binder.Bind("gmImageProgress1", gmImageProgress1);
     binder.Bind("gmButtonBuy", gmButtonBuy);
@@ -22,14 +27,9 @@ void FreeCoin::Bind(Binder& binder) {
     if (GetNode().GetButton() == nullptr) binder.Fail("button", "the offer is a button");
 }
 
-FreeCoin::FreeCoin()
-    : _video(*this, {.closed = [this](const std::string& adInfo) { OnClose(adInfo); },
-                     .loadFailureToast = nullptr,
-                     .exceptionToast = nullptr}) {}
-
 void FreeCoin::OnFirstActivate() {
     GetNode().GetButton()->AddListener([this] {
-        // One video at a time: a second tap while one loads would pay twice.
+        // A tap while a video is on its way asks for nothing, and says nothing.
         if (_video.InFlight()) return;
         GetEngine().GetLog().Write("点击免费领金币");
         _video.Play();
