@@ -1,5 +1,6 @@
 #include "app/PageOpener.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "dialogs/Openable.h"
@@ -15,7 +16,10 @@ PageOpener::PageOpener(Behaviour& owner, std::string_view page) : _owner(&owner)
     for (Behaviour* b : owner.GetNode().GetScene().AllBehaviours()) {
         if (b->TypeName() != page) continue;
         _target = dynamic_cast<Openable*>(b);
-        if (_target != nullptr) break;
+        // A page that is there but cannot be opened so is the code's fault, not a missing page.
+        if (_target == nullptr)
+            throw std::logic_error(std::string(page) + " does not open with a close callback");
+        break;
     }
 }
 

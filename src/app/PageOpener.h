@@ -14,7 +14,8 @@ class Openable;
 class PageOpener {
 public:
     PageOpener() = default;
-    // Looks for `page` among the controllers of `owner`'s scene.
+    // Looks for `page` among the controllers of `owner`'s scene; std::logic_error when it is
+    // there but is no Openable.
     PageOpener(Behaviour& owner, std::string_view page);
 
     void Open(std::function<void()> close) const;
