@@ -15,7 +15,9 @@ public:
     explicit Request(RewardedVideo& video) : _video(video) {}
 
     void OnLoadSuccess(const std::string& /*adInfo*/) override {}
-    void OnShow(const std::string& /*adInfo*/) override {}
+    void OnShow(const std::string& /*adInfo*/) override {
+        if (!_ended) _video.Shown(*this);
+    }
     void OnLoadFailure(const std::string& adInfo) override { End(Ending::LoadFailed, adInfo); }
     void OnException(const std::string& adInfo) override { End(Ending::Failed, adInfo); }
     void OnClose(const std::string& adInfo) override { End(Ending::Closed, adInfo); }
@@ -41,12 +43,7 @@ bool RewardedVideo::Play() {
     if (_request) return false;
     _request = std::make_unique<Request>(*this);
     Request* asked = _request.get();
-    _limit = _owner.Invoke(
-        [this, asked] {
-            _limit = 0;
-            if (_request.get() == asked) Abandon();
-        },
-        kAnswerLimit);
+    Limit(kAnswerLimit);
     Json params = Json::object();
     params[std::string(SdkClient::AD_TYPE)] = SdkClient::AD_TYPE_REWARDED_VIDEO;
     // The editor's substitute answers before this returns.
@@ -54,17 +51,34 @@ bool RewardedVideo::Play() {
     return true;
 }
 
-void RewardedVideo::Abandon() {
-    if (!_request) return;
+void RewardedVideo::Limit(float seconds) {
+    CancelLimit();
+    _limit = _owner.Invoke(
+        [this] {
+            _limit = 0;
+            Abandon();
+        },
+        seconds);
+}
+
+void RewardedVideo::CancelLimit() {
     if (_limit != 0) _owner.CancelInvoke(_limit);
     _limit = 0;
+}
+
+void RewardedVideo::Abandon() {
+    if (!_request) return;
+    CancelLimit();
     _request.reset();  // its watch ends: later answers reach nobody
+}
+
+void RewardedVideo::Shown(const Request& request) {
+    if (_request.get() == &request) Limit(kPlayLimit);
 }
 
 void RewardedVideo::Ended(const Request& request, Ending ending, const std::string& adInfo) {
     if (_request.get() != &request) return;
-    if (_limit != 0) _owner.CancelInvoke(_limit);
-    _limit = 0;
+    CancelLimit();
     // Kept, not destroyed: this runs inside the request's own callback.
     _finished = std::move(_request);
     std::function<std::optional<std::string>()> toast;

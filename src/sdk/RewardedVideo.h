@@ -11,10 +11,12 @@
 // - Each request has a listener of its own: only its first ending counts (a close, a skip, a
 //   failure), so a close the SDK reports twice pays once, and an answer to a request that was
 //   given up on pays nothing.
-// - An SDK that never answers does not leave the offer dead: after kAnswerLimit seconds of game
-//   time without an ending the request is given up, and so is one still open when its owner
-//   calls Abandon() (a dialog does at its next show). A phone pauses the game while a video
-//   plays, so the limit only runs while the game is in front without one.
+// - An SDK that never answers does not leave the offer dead: a request that has not shown a
+//   video after kAnswerLimit seconds of game time is given up, one whose video showed but never
+//   ended after kPlayLimit, and so is one still open when its owner calls Abandon() (a dialog
+//   does at its next show). A phone pauses the game while a video plays, so there the limits
+//   only run while the game is in front; the desktop's simulated video leaves the game running,
+//   hence the long limit once a video shows.
 // - Everything ends with the owner: an answer that arrives after it is gone reaches nobody.
 //
 // Main loop only; the SDK's callbacks arrive there through the listener adapters.
@@ -33,8 +35,10 @@ class Behaviour;
 
 class RewardedVideo {
 public:
-    // How long a request may go without an ending before the offer takes taps again.
+    // How long a request may go without showing a video, and a shown video without an ending,
+    // before the offer takes taps again.
     static constexpr float kAnswerLimit = 60.0f;
+    static constexpr float kPlayLimit = 600.0f;
 
     struct Handlers {
         // The video was watched to its end: pay here. `adInfo` is the SDK's information text.
@@ -60,6 +64,10 @@ private:
     class Request;
     enum class Ending : uint8_t { Closed, Skipped, LoadFailed, Failed };
     void Ended(const Request& request, Ending ending, const std::string& adInfo);
+    void Shown(const Request& request);
+    // Gives the request in flight up after `seconds`, unless it ends or shows first.
+    void Limit(float seconds);
+    void CancelLimit();
 
     Behaviour& _owner;
     Handlers _handlers;

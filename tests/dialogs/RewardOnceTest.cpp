@@ -146,7 +146,11 @@ TEST_F(RewardOnceTest, EachVideoPaysAtMostOnceWhateverThePlayerAndTheSdkDo) {
              t.Settle();
              offer.tap(t);  // still waiting: nothing asked
              EXPECT_EQ(t.VideosAsked(), 1);
+             // The video showed: the longer limit.
              t.host->Advance(RewardedVideo::kAnswerLimit + 1);
+             offer.tap(t);
+             EXPECT_EQ(t.VideosAsked(), 0) << "a video that shows may take a while";
+             t.host->Advance(RewardedVideo::kPlayLimit);
              offer.tap(t);
              t.Settle();
              EXPECT_EQ(t.VideosAsked(), 1) << "a second video, once the first was given up";
