@@ -100,8 +100,10 @@ void HeadlessHost::Advance(double seconds) {
 
 bool HeadlessHost::Pending() const {
     Engine& engine = _world->GetEngine();
-    return engine.GetHttp().InFlight() > 0 || !engine.GetDispatcher().Empty() ||
-           SdkClient::GetInstance().Native().Pending() > 0;
+    // The SDK first: a call hands its answer to the dispatcher before it counts as done, so
+    // asked in this order nothing can slip between the two looks.
+    return SdkClient::GetInstance().Native().Pending() > 0 || !engine.GetDispatcher().Empty() ||
+           engine.GetHttp().InFlight() > 0;
 }
 
 bool HeadlessHost::Settle(double timeoutSeconds) {
