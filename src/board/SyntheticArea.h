@@ -11,27 +11,37 @@
 //
 // The board tells the screen above it what happened through its signals (a fruit picked up,
 // a fruit let go, a merge); it never includes that screen.
+//
+// A merge that reaches no new level pays beyond the new fruit (MergeReward): the third merge
+// ever opens the cash red envelope, every third merge asks the backend for a small red
+// envelope (a toast and a flight of envelopes), and a schedule of merge counts plays a rewarded
+// video worth the next twelve purchases. The board is that video's listener.
 
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/Behaviour.h"
 #include "platform/Node.h"
 #include "platform/Signal.h"
+#include "sdk/RewardedVideo.h"
 #include "state/SyntheticItem.h"
 
 namespace pomora {
 
 class DialogNewItemUnlock;
+class DialogReward2;
 class Image;
 class Text;
 struct Picture;
 
 class SyntheticArea : public Behaviour {
 public:
+    SyntheticArea();
+
     static constexpr std::string_view kTypeName = "SyntheticArea";
     std::string_view TypeName() const override { return kTypeName; }
 
@@ -68,8 +78,20 @@ public:
     // Two level-37 fruits were dropped on each other: the dividend draw is asked for, and may
     // answer the picture it drew (-1: none) through the callback, late and more than once.
     Signal<std::function<void(int32_t picture)>> onDividendDraw;
-    // A merge that reached no new level, at the merged fruit's place: what it pays beyond it.
-    Signal<Vec3> onMergeReward;
+    // What a merge that reached no new level pays, given the merged fruit's place.
+    void MergeReward(Vec3 position);
+    // The backend's red envelope: the preview, and when it answers, the grant.
+    Routine Report(Vec3 position);
+    Routine Reward(Vec3 position);
+    // The merge video was watched: the next twelve purchases' worth of coins.
+    void OnClose(const std::string& adInfo);
+    // Whether the merge video was asked for and has not ended yet.
+    bool VideoAsked() const { return _video.InFlight(); }
+
+    // The third merge ever: the cash red envelope is to open (the home screen shows it).
+    Signal<> onCashRedEnvelope;
+    // A granted red envelope flies from the merged fruit's place to the cash balance.
+    Signal<Vec3> onRedEnvelopeFlight;
 
     // The slot widgets, once the setup has made them (empty before).
     const std::vector<Node*>& Slots() const { return _items; }
@@ -79,6 +101,7 @@ public:
     Node* gmSyntheticItemManual = nullptr;
     Node* gmSyntheticItemAutomatic = nullptr;
     DialogNewItemUnlock* scriptDialogNewItemUnlock = nullptr;
+    DialogReward2* scriptDialogReward2 = nullptr;
 
 private:
     Routine Setup();
@@ -100,6 +123,7 @@ private:
     bool _automaticSynthesisEnabled = false;
     std::set<int32_t> _levels;
     std::unordered_map<int32_t, const Picture*> _pictures;
+    RewardedVideo _video;
 };
 
 }  // namespace pomora
