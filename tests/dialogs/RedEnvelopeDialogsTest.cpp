@@ -140,6 +140,28 @@ TEST_F(RedEnvelopeDialogsTest, ABubblePaysTheGrantAfterItsVideoAndGoesWhenThePop
     EXPECT_FALSE(Front().has_value());
 }
 
+// The preview is the backend's text with the yuan sign, however the backend wrote it; the
+// ordinary receive changes nothing.
+TEST_F(RedEnvelopeDialogsTest, ThePreviewIsTheBackendsTextAsItCame) {
+    http.SetHandler([](const HttpRequest& r) -> std::optional<HttpResponse> {
+        if (r.url.find("biz/report") == std::string::npos) return std::nullopt;
+        return HttpResponse{200, R"({"code":0,"data":{"amount":"0.3"}})", ""};
+    });
+    Launch(Finished(), RunMode::Editor);
+    Get<DialogRedEnvelopeBubbles>().Show([] {});
+    host->Frames(2);
+    EXPECT_EQ(TextOf("DialogRedEnvelopeBubbles.gmTextRewardValue"), "0.3元");
+    (void)Dump();
+    int32_t rewards = Data().GetRewardTimes();
+    Tap("DialogRedEnvelopeBubbles.gmButtonOrdinaryReceive");
+    host->Frames(2);
+    EXPECT_EQ(Front(), "DialogRedEnvelopeBubbles");
+    EXPECT_EQ(VideosAsked(), 0);
+    for (const std::string& path : Paths())
+        EXPECT_NE(path, "biz/reward");
+    EXPECT_EQ(Data().GetRewardTimes(), rewards);
+}
+
 TEST_F(RedEnvelopeDialogsTest, AFailedPreviewIsAToastAndAFailedGrantCountsButClosesNothing) {
     Start();
     auto& dialog = Get<DialogRedEnvelopeBubbles>();
