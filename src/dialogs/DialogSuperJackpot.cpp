@@ -27,6 +27,8 @@ void DialogSuperJackpot::Show(Callback close) {
     _shown = true;
     uint64_t showing = ++_showing;
     BeginShow();
+    // Until this showing's preview comes, no amount: not the last jackpot's.
+    gmTextAmount->SetText("");
     FinishShow();
     // Not tied to the showing: a player who closes the jackpot before the preview came is
     // still paid.

@@ -242,6 +242,7 @@ TEST_F(RedEnvelopeDialogsTest, TheCashEnvelopeLeadsToTheJackpotWhichReportsThenG
     Settle();
     EXPECT_EQ(Paths(), std::vector<std::string>{"biz/report"});
     EXPECT_EQ(Data().GetRewardTimes(), rewards + 1);
+    EXPECT_EQ(TextOf("DialogSuperJackpot.gmTextAmount"), "") << "not the last jackpot's amount";
 }
 
 // Two taps that both land before the first has taken the dialog away.
