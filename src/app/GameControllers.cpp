@@ -11,6 +11,7 @@
 #include "app/OnlineTime.h"
 #include "app/RedEnvelopeBubbles.h"
 #include "app/Tutorial.h"
+#include "board/RedEnvelopeFlightAnim.h"
 #include "board/SyntheticArea.h"
 #include "dialogs/DialogAutomaticSynthesis.h"
 #include "dialogs/DialogCashRedEnvelope.h"
@@ -44,6 +45,7 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<ButtonHandler>();
     registry.Register<FreeCoin>();
     registry.Register<SyntheticArea>();
+    registry.Register<RedEnvelopeFlightAnim>();
     registry.Register<AdOverlay>();
     registry.Register<DialogAutomaticSynthesis>();
     registry.Register<DialogWelcomeBack>();

@@ -1,6 +1,8 @@
 #include "board/SyntheticArea.h"
 
+#include "board/RedEnvelopeFlightAnim.h"
 #include "dialogs/BaseDialog.h"
+#include "dialogs/DialogCashRedEnvelope.h"
 #include "dialogs/DialogNewItemUnlock.h"
 #include "dialogs/DialogReward2.h"
 #include "net/Api.h"
@@ -60,6 +62,9 @@ void SyntheticArea::Bind(Binder& binder) {
     binder.Bind("gmSyntheticItemAutomatic", gmSyntheticItemAutomatic);
     binder.BindController("scriptDialogNewItemUnlock", scriptDialogNewItemUnlock);
     binder.BindController("scriptDialogReward2", scriptDialogReward2);
+    binder.BindController("scriptDialogCashRedEnvelope", scriptDialogCashRedEnvelope);
+    binder.BindController("scriptRedEnvelopeFlightAnim", scriptRedEnvelopeFlightAnim);
+    binder.Bind("gmRedEnvelopeFlightAnimEnd", gmRedEnvelopeFlightAnimEnd);
     for (Node* copy : {gmSyntheticItemManual, gmSyntheticItemAutomatic}) {
         if (copy->GetImage() == nullptr)
             binder.Fail(copy->Name(), "the flying copy of a fruit needs an image");
@@ -225,11 +230,7 @@ void SyntheticArea::MergeReward(Vec3 position) {
     CommonData& data = Data();
     int32_t n = data.GetSynthesisTimes();
     if (n == 3) {
-        if (onCashRedEnvelope.Connected()) {
-            onCashRedEnvelope.Emit();
-        } else {
-            GetEngine().GetLog().Write("DialogCashRedEnvelope not available yet");
-        }
+        scriptDialogCashRedEnvelope->Show([] {});
         return;
     }
     if (n % 3 == 0) StartRoutine(Report(position));
@@ -258,11 +259,7 @@ Routine SyntheticArea::Reward(Vec3 position) {
         if (!amount.is_string() && !amount.is_number()) return;
         std::string text = amount.is_string() ? amount.get<std::string>() : amount.dump();
         Shell::Get().ShowToastReward("+" + text + "元");
-        if (onRedEnvelopeFlight.Connected()) {
-            onRedEnvelopeFlight.Emit(position);
-        } else {
-            log.Write("RedEnvelopeFlightAnim not available yet");
-        }
+        scriptRedEnvelopeFlightAnim->Play(position, gmRedEnvelopeFlightAnimEnd->Position());
     });
 }
 

@@ -32,8 +32,10 @@
 
 namespace pomora {
 
+class DialogCashRedEnvelope;
 class DialogNewItemUnlock;
 class DialogReward2;
+class RedEnvelopeFlightAnim;
 class Image;
 class Text;
 struct Picture;
@@ -88,11 +90,6 @@ public:
     // Whether the merge video was asked for and has not ended yet.
     bool VideoAsked() const { return _video.InFlight(); }
 
-    // The third merge ever: the cash red envelope is to open (the home screen shows it).
-    Signal<> onCashRedEnvelope;
-    // A granted red envelope flies from the merged fruit's place to the cash balance.
-    Signal<Vec3> onRedEnvelopeFlight;
-
     // The slot widgets, once the setup has made them (empty before).
     const std::vector<Node*>& Slots() const { return _items; }
     int32_t StartPosition() const { return _startPosition; }
@@ -102,6 +99,11 @@ public:
     Node* gmSyntheticItemAutomatic = nullptr;
     DialogNewItemUnlock* scriptDialogNewItemUnlock = nullptr;
     DialogReward2* scriptDialogReward2 = nullptr;
+    // The third merge ever opens it.
+    DialogCashRedEnvelope* scriptDialogCashRedEnvelope = nullptr;
+    // A granted red envelope flies from the merged fruit to this marker at the cash balance.
+    RedEnvelopeFlightAnim* scriptRedEnvelopeFlightAnim = nullptr;
+    Node* gmRedEnvelopeFlightAnimEnd = nullptr;
 
 private:
     Routine Setup();

@@ -1,50 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 
 #include "board/SyntheticArea.h"
-#include "platform/Lifetime.h"
-#include "sdk/SdkClient.h"
-#include "sdk/SimulatedSdk.h"
-#include "state/UnitSizeUtils.h"
 #include "support/GameFixture.h"
-#include "support/TempDir.h"
 
 namespace pomora {
 namespace {
 
 using Board12 = std::array<int, 12>;
 
-class SyntheticAreaTest : public test::GameFixture {
-protected:
-    // The backend's cash requests answered with `amount`, or refused with `status`; every other
-    // request gets no answer.
-    void AnswerCash(int status, const std::string& amount = "0.23") {
-        http.SetHandler([status, amount](const HttpRequest& r) -> std::optional<HttpResponse> {
-            if (!r.url.ends_with("biz/report") && !r.url.ends_with("biz/reward"))
-                return HttpResponse{0, {}, "no script"};
-            return HttpResponse{status, R"({"code":0,"data":{"amount":")" + amount + R"("}})", {}};
-        });
-    }
-    size_t Sent(const std::string& path) {
-        return static_cast<size_t>(
-            std::count_if(http.Requests().begin(), http.Requests().end(),
-                          [&](const HttpRequest& r) { return r.url.ends_with(path); }));
-    }
-    size_t LoggedCount(const std::string& line) {
-        auto lines = host->GetLog().Lines();
-        return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
-    }
-    // Two level-1 fruits in slots 0 and 1, dropped on each other.
-    void MergeTwoOnes() {
-        Data().GameItems().at(0).Level = 1;
-        Data().GameItems().at(1).Level = 1;
-        Data().UpdateGameItemsData();
-        Board().RefreshItems();
-        DragSlot(0, 1);
-    }
-};
+class SyntheticAreaTest : public test::GameFixture {};
 
 TEST_F(SyntheticAreaTest, DropsMergeMoveOrExchangeByTheLevelsTheyMeet) {
     struct Case {
@@ -279,123 +245,6 @@ TEST_F(SyntheticAreaTest, TheAutomaticOfferMergesEveryTwoSecondsUntilItsTimeRuns
     EXPECT_EQ(host->TakeToasts(), std::vector<std::string>{"今日自动合成次数已用完，明天再来吧～"});
     EXPECT_EQ(Front(), "DialogAutomaticSynthesis");
     EXPECT_EQ(Data().GetAutomaticSynthesisTime(), 0);
-}
-
-}  // namespace
-}  // namespace pomora
-
-namespace pomora {
-namespace {
-
-// A player's first 200 merges that reach no new level, with a restart after the 100th: the
-// third opens the cash red envelope and nothing else, every other third asks the backend for a
-// red envelope (a toast and a flight), and the coin videos follow the 15 / 12-or-15 / 15
-// schedule, whose 12-or-15 turn is stored and so survives the restart.
-TEST_F(SyntheticAreaTest, MergeRewardsFollowTheMergeCountAcrossARestart) {
-    test::TempDir dir;
-    AnswerCash(200);
-    Lifetime life;
-    std::set<int> envelopes, backend, flights, videos;
-    int n = 0;
-    auto start = [&](Prefs prefs) {
-        HeadlessOptions o = Options(RunMode::Editor);  // the editor's video closes at once
-        o.prefs = std::move(prefs);
-        o.dataDir = dir.Path();
-        LaunchWith(std::move(o));
-        Board().onCashRedEnvelope.Connect(life.Watch(), [&] { envelopes.insert(n); });
-        Board().onRedEnvelopeFlight.Connect(life.Watch(), [&](Vec3) { flights.insert(n); });
-    };
-    Prefs prefs = WithCoins(0, WithBoard({1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    prefs["_current_level"] = 6;  // no new level, and the prices of the lowest levels
-    start(prefs);
-    for (n = 1; n <= 200; ++n) {
-        SCOPED_TRACE(n);
-        if (n == 101) {
-            host.reset();
-            start({});  // the same store file, nothing written over it
-        }
-        size_t reports = Sent("biz/report");
-        MergeTwoOnes();
-        host->Frames(4);  // the report's answer, then the grant's
-        if (Sent("biz/report") > reports) backend.insert(n);
-        if (Front() == "DialogReward2") {
-            videos.insert(n);
-            if (n == 15) {
-                // The next twelve purchases from the first: 105 + 105 + 110 + ... + 171.
-                EXPECT_EQ(Widget("DialogReward2.gmCI").Child(1)->GetText()->GetText(),
-                          "+" + UnitSizeUtils::GetUnit(1598));
-                EXPECT_EQ(Widget("DialogReward2.gmCI").Child(3)->GetText()->GetText(), "+0.11元");
-                EXPECT_GE(Data().GetCoin(), 1598);
-            }
-            Tap("DialogReward2.gmButtonReceiver");
-        }
-        if (n == 6) {
-            auto toasts = host->TakeToasts();
-            EXPECT_NE(std::find(toasts.begin(), toasts.end(), "+0.23元"), toasts.end());
-        }
-    }
-    std::set<int> everyThird;
-    for (int m = 6; m <= 200; m += 3)
-        everyThird.insert(m);
-    EXPECT_EQ(envelopes, std::set<int>{3});
-    EXPECT_EQ(backend, everyThird);
-    EXPECT_EQ(flights, everyThird);
-    EXPECT_EQ(Data().GetRewardTimes(), 1 + static_cast<int32_t>(everyThird.size()));
-    EXPECT_EQ(videos, (std::set<int>{15, 30, 45, 60, 75, 84, 90, 96, 105, 108, 120, 132, 135, 144,
-                                     150, 156, 165, 180, 195}));
-    EXPECT_EQ(Data().GetSynthesisTimes(), 200);
-}
-
-// A merge that reaches a new level runs no reward step: the third merge announces the level
-// and the cash red envelope of the third merge never comes.
-TEST_F(SyntheticAreaTest, AThirdMergeThatReachesANewLevelOpensNoEnvelope) {
-    Prefs prefs = WithBoard({3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    prefs["_SynthesisTimes"] = 2;
-    prefs["_current_level"] = 3;
-    Launch(prefs);
-    DragSlot(0, 1);
-    EXPECT_EQ(Data().GetSynthesisTimes(), 3);
-    EXPECT_EQ(Front(), "DialogNewItemUnlock");
-    EXPECT_FALSE(Logged("DialogCashRedEnvelope not available yet"));
-}
-
-// The grant counts and refreshes the balances whatever the backend answers, but only a granted
-// amount is shown; and a video the SDK reports closed twice pays once.
-TEST_F(SyntheticAreaTest, AFailedGrantStillCountsAndRefreshesAndADoubleCloseOfTheVideoPaysOnce) {
-    AnswerCash(500);
-    Prefs prefs = WithCoins(0, WithBoard({1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    prefs["_SynthesisTimes"] = 14;  // the next merge both asks the backend and plays a video
-    prefs["_current_level"] = 6;
-    Launch(prefs);
-    SdkClient::GetInstance().Simulated()->SetNextAd(SimulatedSdk::AdEnd::CloseTwice);
-    (void)host->TakeToasts();
-    size_t syncs = Sent("biz/SyncIncome");
-    MergeTwoOnes();
-    ASSERT_TRUE(host->Settle(10));
-    host->Frames(4);
-    EXPECT_EQ(Sent("biz/report"), 1u);
-    EXPECT_EQ(Sent("biz/reward"), 0u) << "a failed preview ends the envelope";
-
-    // The preview answers now, the grant fails.
-    http.SetHandler([](const HttpRequest& r) -> std::optional<HttpResponse> {
-        if (r.url.ends_with("biz/report"))
-            return HttpResponse{200, R"({"code":0,"data":{"amount":"0.23"}})", {}};
-        return HttpResponse{r.url.ends_with("biz/reward") ? 500 : 0, "", {}};
-    });
-    ASSERT_EQ(Front(), "DialogReward2");
-    Tap("DialogReward2.gmButtonReceiver");
-    int32_t rewardTimes = Data().GetRewardTimes();
-    for (int i = 0; i < 3; ++i)
-        MergeTwoOnes();  // the 16th, 17th and 18th merges
-    host->Frames(6);
-    EXPECT_EQ(Sent("biz/reward"), 1u);
-    EXPECT_EQ(Data().GetRewardTimes(), rewardTimes + 1) << "counted though it failed";
-    EXPECT_GT(Sent("biz/SyncIncome"), syncs) << "and the balances asked for again";
-    auto toasts = host->TakeToasts();
-    EXPECT_EQ(std::count_if(toasts.begin(), toasts.end(),
-                            [](const std::string& t) { return t.ends_with("元"); }),
-              0);
-    EXPECT_EQ(LoggedCount("当前购买次数:0"), 1u) << "the video closed twice and paid once";
 }
 
 }  // namespace

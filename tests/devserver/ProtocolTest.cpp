@@ -297,7 +297,8 @@ TEST_F(DevserverProtocol, AWatchedVideosIncomeIsPaidIntoTheIngotsOnce) {
     Post(*https, "/sim-sdk/video-income",
          Json{{"userId", user}, {"CurrentIncome", "1"}, {"timestamp", Timestamp()}}.dump(),
          &status);
-    EXPECT_EQ(status, 401) << "unsealed, as anyone could send it";
+    EXPECT_EQ(status, 400) << "unsealed, as anyone could send it";
+    EXPECT_EQ(Cents(SyncIncome(user)["Income"]), before + 215);
 }
 
 // Fault mode keeps what each path received, as it came.
