@@ -327,6 +327,11 @@ TEST_F(SyntheticAreaRewardsTest, TheFlightLaunchesItsEnvelopesInTurnAndGoesAfter
     ASSERT_GE(group.ChildCount(), 5u);
     EXPECT_TRUE(group.ActiveSelf());
     EXPECT_EQ(launched(), 1u);
+    // The driver sees the flight and its landing point.
+    Json nodes = host->Hierarchy(group);
+    ASSERT_EQ(nodes.size(), 1 + group.ChildCount());
+    EXPECT_TRUE(nodes[1]["visible"]) << nodes[1].dump();
+    EXPECT_TRUE(host->Dump()["widgets"]["SyntheticArea.gmRedEnvelopeFlightAnimEnd"]["visible"]);
     host->Advance(0.25);
     EXPECT_EQ(launched(), 3u) << "at 0, 0.1 and 0.2 s";
     host->Advance(0.1 * static_cast<double>(group.ChildCount()) - 0.25 + 0.02);
