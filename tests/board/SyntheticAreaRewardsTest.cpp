@@ -243,6 +243,34 @@ TEST_F(SyntheticAreaRewardsTest, TheDevserverReceivesTheReportAndRewardBodiesOfT
     EXPECT_EQ(Data().GetRewardTimes(), gate + 1);
 }
 
+// Two envelopes asked for in one frame carry one timestamp and so one token, for two gates
+// (a grant's count came in between): the devserver previews both. Both grants are then built
+// before either answer counts, so they name the same gate, which pays once.
+TEST_F(SyntheticAreaRewardsTest, TwoEnvelopesOfOneMillisecondForTwoGatesAreBothPreviewed) {
+    Start(Player(0));
+    int64_t cash = Shown("CashBalances.gmTextRedEnvelope");
+    int32_t rewards = Data().GetRewardTimes();
+    Vec3 at = Board().Slots().at(1)->Position();
+    Board().StartRoutine(Board().Report(at));
+    Data().AddRewardTimes();
+    Board().StartRoutine(Board().Report(at));
+    Settle();
+    auto reports = Received("biz/report");
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(Json::parse(reports[0])["token"], Json::parse(reports[1])["token"]);
+    EXPECT_EQ(Json::parse(reports[0])["gateNumber"], rewards);
+    EXPECT_EQ(Json::parse(reports[1])["gateNumber"], rewards + 1);
+    auto grants = Received("biz/reward");
+    ASSERT_EQ(grants.size(), 2u) << "each preview answered, so each asked for its grant";
+    EXPECT_EQ(Json::parse(grants[0])["gateNumber"], rewards + 1);
+    EXPECT_EQ(Json::parse(grants[1])["gateNumber"], rewards + 1);
+    EXPECT_EQ(Data().GetRewardTimes(), rewards + 3);
+    host->Advance(5.0);
+    Settle();
+    EXPECT_EQ(Shown("CashBalances.gmTextRedEnvelope"),
+              cash + Cents(LoggedMember("reward data:", "amount")));
+}
+
 // A refused preview ends the envelope; a refused grant is still counted and the balances are
 // asked for again, but nothing is shown and nothing flies.
 TEST_F(SyntheticAreaRewardsTest, AFailedGrantStillCountsAndRefreshesAndShowsNothing) {
