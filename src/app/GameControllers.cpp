@@ -19,6 +19,9 @@
 #include "dialogs/DialogNewItemUnlock.h"
 #include "dialogs/DialogRecycle.h"
 #include "dialogs/DialogReward2.h"
+#include "dialogs/DialogSignin.h"
+#include "dialogs/DialogSigninReward.h"
+#include "dialogs/DialogSigninRule.h"
 #include "dialogs/DialogUnlock.h"
 #include "dialogs/DialogWelcomeBack.h"
 #include "platform/Scene.h"
@@ -49,6 +52,9 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogRecycle>();
     registry.Register<DialogReward2>();
     registry.Register<DialogCongratulations>();
+    registry.Register<DialogSignin>();
+    registry.Register<DialogSigninReward>();
+    registry.Register<DialogSigninRule>();
 }
 
 }  // namespace pomora
