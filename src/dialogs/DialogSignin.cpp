@@ -1,6 +1,7 @@
 #include "dialogs/DialogSignin.h"
 
 #include <string>
+#include <string_view>
 
 #include "dialogs/DialogSigninReward.h"
 #include "dialogs/DialogSigninRule.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr size_t kTitle = 0;
 constexpr size_t kBar = 1;
 constexpr size_t kAward = 2;
+// A claimed milestone's button is greyed, so the list reads at a glance.
+constexpr std::string_view kClaimedMaterial = "Material/Gray";
 
 bool IsRow(const Node& node) {
     Node* bar = node.Child(kBar);
@@ -98,6 +101,8 @@ void DialogSignin::Fill(const Signin& signin) {
                                          std::to_string(item.TotalDays));
         Node& award = *row.Child(kAward);
         award.Child(0)->GetText()->SetText(item.State != 0 ? "已领取" : item.AwardTitle);
+        if (item.State != 0 && award.GetImage() != nullptr)
+            award.GetImage()->SetMaterial(scene.LoadMaterial(kClaimedMaterial));
         award.GetButton()->AddListener(
             [this, logins = signin.Logins, item] { TapAward(logins, item); });
     }

@@ -50,6 +50,7 @@ protected:
         float fill;
         std::string progress;
         std::string label;
+        bool greyed;
     };
     std::vector<Row> Shown() {
         std::vector<Row> rows;
@@ -57,9 +58,12 @@ protected:
             Node& row = *Rows().Child(i);
             if (row.Destroyed()) continue;
             Node& bar = *row.Child(1);
+            Node& award = *row.Child(2);
+            const auto& material = award.GetImage()->GetMaterial();
             rows.push_back(
                 {row.Child(0)->GetText()->GetText(), bar.Child(0)->GetImage()->FillAmount(),
-                 bar.Child(1)->GetText()->GetText(), row.Child(2)->Child(0)->GetText()->GetText()});
+                 bar.Child(1)->GetText()->GetText(), award.Child(0)->GetText()->GetText(),
+                 material != nullptr && material->shader == "gray"});
         }
         return rows;
     }
@@ -166,6 +170,8 @@ TEST_F(DialogSigninTest, AClaimPaysOnceWhateverThePlayerTapsAndTheListShowsIt) {
     EXPECT_EQ(BackendCash(), before + 50 + video) << "the milestone's award and the video, once";
     EXPECT_EQ(Front(), std::optional<std::string>("DialogSignin"));
     EXPECT_EQ(Shown().at(0).label, "已领取") << "the list is reloaded after the claim";
+    EXPECT_TRUE(Shown().at(0).greyed);
+    EXPECT_FALSE(Shown().at(1).greyed);
 
     TapAward(0);
     EXPECT_EQ(host->TakeToasts(), std::vector<std::string>{"已经领取奖励"});
@@ -213,6 +219,7 @@ TEST_F(DialogSigninTest, AMilestoneOfNoDaysShowsAnEmptyBar) {
     EXPECT_EQ(rows[0].label, "领0.3元");
     EXPECT_NEAR(rows[1].fill, 2.0f / 3, 1e-6);
     EXPECT_EQ(rows[1].label, "已领取");
+    EXPECT_TRUE(rows[1].greyed);
 
     TapAward(1);
     EXPECT_EQ(host->TakeToasts(), std::vector<std::string>{"未满足条件"})
