@@ -132,11 +132,23 @@ TEST_F(DialogSigninTest, TheListShowsTheBackendsDaysMilestonesAndTodaysVideos) {
     EXPECT_EQ(host->TakeToasts(), std::vector<std::string>{"未满足条件"});
     EXPECT_EQ(Front(), std::optional<std::string>("DialogSignin"));
 
-    // The rules open over the list and give it the front back.
+    // The rules open over the list and give it the front back; their leaving removes the
+    // native advertisement, and the list does not place its own again.
+    (void)host->Dump();
     Tap("DialogSignin.gmButtonRule");
     EXPECT_EQ(Front(), std::optional<std::string>("DialogSigninRule"));
     Tap("DialogSigninRule.gmButtonOk");
     EXPECT_EQ(Front(), std::optional<std::string>("DialogSignin"));
+    ASSERT_TRUE(host->Settle(10));
+    std::vector<std::string> natives;
+    Json calls = host->Dump()["sdk"];
+    for (const auto& call : calls) {
+        if (call["op"] == "close") natives.push_back(call["args"][0].get<std::string>());
+        if (call["op"] != "showAd") continue;
+        Json ad = Json::parse(call["args"][0].get<std::string>());
+        if (ad.value("ad_type", "") == "NATIVE") natives.push_back(ad.value("page_name", ""));
+    }
+    EXPECT_EQ(natives, (std::vector<std::string>{"DialogSigninRule", "close:native"}));
 
     // A second opening builds the list afresh, not twice.
     Tap("DialogSignin.gmButtonClose");
@@ -227,6 +239,20 @@ TEST_F(DialogSigninTest, AMilestoneOfNoDaysShowsAnEmptyBar) {
     TapAward(0);
     host->Frames(2);
     EXPECT_EQ(Front(), std::optional<std::string>("DialogSigninReward"));
+
+    // Leaving without a video claims nothing and reloads the list; a list that does not come
+    // leaves no rows and the last day count.
+    http.SetHandler([](const HttpRequest&) { return HttpResponse{0, {}, "offline"}; });
+    size_t sent = http.Requests().size();
+    Tap("DialogSigninReward.gmButtonClose");
+    host->Frames(3);
+    EXPECT_EQ(Front(), std::optional<std::string>("DialogSignin"));
+    std::vector<std::string> urls;
+    for (size_t i = sent; i < http.Requests().size(); ++i)
+        urls.push_back(http.Requests()[i].url.substr(http.Requests()[i].url.rfind("biz/")));
+    EXPECT_EQ(urls, std::vector<std::string>{"biz/getSgSignLog"});
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(TextOf("DialogSignin.gmTextDay"), "2");
 }
 
 }  // namespace
