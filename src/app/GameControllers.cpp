@@ -13,15 +13,18 @@
 #include "app/Tutorial.h"
 #include "board/SyntheticArea.h"
 #include "dialogs/DialogAutomaticSynthesis.h"
+#include "dialogs/DialogCashRedEnvelope.h"
 #include "dialogs/DialogCongratulations.h"
 #include "dialogs/DialogException.h"
 #include "dialogs/DialogLoading.h"
 #include "dialogs/DialogNewItemUnlock.h"
 #include "dialogs/DialogRecycle.h"
+#include "dialogs/DialogRedEnvelopeBubbles.h"
 #include "dialogs/DialogReward2.h"
 #include "dialogs/DialogSignin.h"
 #include "dialogs/DialogSigninReward.h"
 #include "dialogs/DialogSigninRule.h"
+#include "dialogs/DialogSuperJackpot.h"
 #include "dialogs/DialogUnlock.h"
 #include "dialogs/DialogWelcomeBack.h"
 #include "platform/Scene.h"
@@ -55,6 +58,9 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogSignin>();
     registry.Register<DialogSigninReward>();
     registry.Register<DialogSigninRule>();
+    registry.Register<DialogRedEnvelopeBubbles>();
+    registry.Register<DialogSuperJackpot>();
+    registry.Register<DialogCashRedEnvelope>();
 }
 
 }  // namespace pomora
