@@ -1,0 +1,36 @@
+#pragma once
+
+// The red envelopes that fly to the cash balance after a merge paid cash: the animation's own
+// children, launched one after another from the merge point, each gone when it lands. The
+// whole group goes once the last one is launched; envelopes still in the air go with it.
+
+#include <string_view>
+
+#include "platform/Behaviour.h"
+#include "platform/Math.h"
+
+namespace pomora {
+
+class RedEnvelopeFlightAnim : public Behaviour {
+public:
+    static constexpr std::string_view kTypeName = "RedEnvelopeFlightAnim";
+    std::string_view TypeName() const override { return kTypeName; }
+
+    static constexpr float kFlightSeconds = 0.8f;
+
+    void Bind(Binder& binder) override;
+
+    // Starts a flight from `start` to `end` (world positions); a flight still running is
+    // replaced.
+    void Play(Vec3 start, Vec3 end);
+
+private:
+    Routine Fly();
+
+    float _sleep = 0.1f;  // seconds between two launches
+    Vec3 _start{};
+    Vec3 _end{};
+    RoutineId _flight = 0;
+};
+
+}  // namespace pomora
