@@ -18,6 +18,7 @@
 #include "board/RedEnvelopeFlightAnim.h"
 #include "board/SyntheticArea.h"
 #include "dialogs/DialogAutomaticSynthesis.h"
+#include "dialogs/DialogCashRedEnvelope.h"
 #include "dialogs/DialogCongratulations.h"
 #include "dialogs/DialogException.h"
 #include "dialogs/DialogGetTreasureChest.h"
@@ -26,7 +27,9 @@
 #include "dialogs/DialogMrTurtle.h"
 #include "dialogs/DialogNewItemUnlock.h"
 #include "dialogs/DialogRecycle.h"
+#include "dialogs/DialogRedEnvelopeBubbles.h"
 #include "dialogs/DialogReward2.h"
+#include "dialogs/DialogSuperJackpot.h"
 #include "dialogs/DialogUnlock.h"
 #include "dialogs/DialogWelcomeBack.h"
 #include "platform/Scene.h"
@@ -65,6 +68,9 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogGetTreasureChest>();
     registry.Register<DialogMissRabbit>();
     registry.Register<DialogMrTurtle>();
+    registry.Register<DialogRedEnvelopeBubbles>();
+    registry.Register<DialogSuperJackpot>();
+    registry.Register<DialogCashRedEnvelope>();
 }
 
 }  // namespace pomora
