@@ -67,6 +67,8 @@ TEST_F(VisitorsTest, EachVisitorComesOnItsTimerAndGoesWhenItsDialogCloses) {
         EXPECT_EQ(Front(), std::nullopt);
         EXPECT_FALSE(Widget(c.visitor).ActiveInHierarchy()) << "gone with its dialog";
         host->Advance(c.period - 14);
+        EXPECT_FALSE(Visible(c.visitor)) << "not before its next call";
+        host->Advance(1.0);
         EXPECT_TRUE(Visible(c.visitor)) << "back at its next call";
     }
 }
