@@ -3,6 +3,14 @@
 // The red envelopes that fly to the cash balance after a merge paid cash: the animation's own
 // children, launched one after another from the merge point, each gone when it lands. The
 // whole group goes once the last one is launched; envelopes still in the air go with it.
+//
+// One lives on the home screen (Layout/RedEnvelopeFlightAnim, over the board, hidden until it
+// plays). A caller binds it with BindController("scriptRedEnvelopeFlightAnim", ...) and calls
+//
+//     scriptRedEnvelopeFlightAnim->Play(mergedSlot.Position(), cashMarker.Position());
+//
+// with world positions (Node::Position()). Nothing else is needed: it shows itself, and a
+// second Play while one runs starts over from the new start.
 
 #include <string_view>
 
@@ -20,8 +28,9 @@ public:
 
     void Bind(Binder& binder) override;
 
-    // Starts a flight from `start` to `end` (world positions); a flight still running is
-    // replaced.
+    // Starts a flight from `start` to `end` (world positions): a launch every `_sleep` seconds
+    // (0.1 unless the layout says otherwise), each envelope 0.8 s in the air; a flight still
+    // running is replaced.
     void Play(Vec3 start, Vec3 end);
 
 private:

@@ -191,9 +191,8 @@ TEST_F(VisitorDialogsTest, AFailedPreviewOrGrantOfTheChestAndTheRabbit) {
         backend->Fault("biz/report", {{"fault", "code_fail"}});
         Tap(c.visitor);
         Settle();
-        EXPECT_EQ(host->TakeToasts(),
-                  c.visitor == kChest ? std::vector<std::string>{"网络请求失败"}
-                                      : std::vector<std::string>{});
+        EXPECT_EQ(host->TakeToasts(), c.visitor == kChest ? std::vector<std::string>{"网络请求失败"}
+                                                          : std::vector<std::string>{});
         EXPECT_EQ(Front(), c.dialog);
 
         int64_t cash = CashCents();
@@ -361,7 +360,7 @@ TEST_F(VisitorDialogsTest, AFailedVideoIsAToastForTheTurtleAndSilenceForTheOther
             EXPECT_EQ(Data().GetCoin(), coins);
             EXPECT_EQ(Data().GetTreasureChestTimes(), chest);
             EXPECT_TRUE(Visible(c.video)) << "the dialog stays for another try";
-            Tap(c.visitor == kTurtle   ? "DialogMrTurtle.gmButtonClose"
+            Tap(c.visitor == kTurtle  ? "DialogMrTurtle.gmButtonClose"
                 : c.visitor == kChest ? "DialogGetTreasureChest.gmButtonClose"
                                       : "DialogMissRabbit.gmButtonClose");
         }
