@@ -250,6 +250,16 @@ TEST_F(VisitorDialogsTest, TheChestsLastOpeningOfTheDayIsPaidThenNoMoreVideos) {
     EXPECT_EQ(Front(), "DialogGetTreasureChest") << "the player leaves by the close button";
     Tap("DialogGetTreasureChest.gmButtonClose");
     EXPECT_FALSE(Here(kChest));
+
+    // The next day the chest opens 30 times again.
+    host->GetClock().SetWallMs(host->GetClock().WallMs() + 24 * 3600 * 1000);
+    Come(kChest);
+    Tap(kChest);
+    EXPECT_EQ(TextOf("DialogGetTreasureChest.gmTextTimes"), "今日剩余次数:30");
+    Tap("DialogGetTreasureChest.gmButtonReceive");
+    Settle();
+    EXPECT_EQ(Grants(), 1);
+    EXPECT_EQ(Data().GetTreasureChestTimes(), 29);
 }
 
 TEST_F(VisitorDialogsTest, TheRabbitsOrdinaryReceiveOnlyClicks) {
