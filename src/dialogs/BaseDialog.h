@@ -102,6 +102,7 @@ protected:
 
     // False (and nothing asked) while a video is in flight.
     bool PlayRewardedVideo() { return _video.Play(); }
+    bool VideoInFlight() const { return _video.InFlight(); }
     // The video was watched: the dialog is already hidden; "CurrentIncome" is in
     // CurrentIncome_. Credit here.
     virtual void PayReward(const std::string& adInfo);
