@@ -19,6 +19,7 @@
 #include "dialogs/DialogNewItemUnlock.h"
 #include "dialogs/DialogRecycle.h"
 #include "dialogs/DialogReward2.h"
+#include "dialogs/DialogTurntable.h"
 #include "dialogs/DialogUnlock.h"
 #include "dialogs/DialogWelcomeBack.h"
 #include "platform/Scene.h"
@@ -49,6 +50,7 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogRecycle>();
     registry.Register<DialogReward2>();
     registry.Register<DialogCongratulations>();
+    registry.Register<DialogTurntable>();
 }
 
 }  // namespace pomora
