@@ -265,10 +265,6 @@ Image PaintBubble() {
     return out;
 }
 
-}  // namespace pomora::art
-
-namespace pomora::art {
-
 namespace {
 
 constexpr int WheelSectors = 8;
@@ -356,7 +352,9 @@ Image PaintWheelHighlight() {
     Image out(200, 250);
     const float cx = 100.0f;
     const float cy = 245.0f;  // the wheel's centre
-    const float half = 0.5f / WheelSectors;
+    // Narrower than a sector: a wheel stops a little off a sector's middle, and the flash
+    // must stay inside the sector either way.
+    const float half = 0.4f / WheelSectors;
     const Sdf wedge = [cx, cy, half](float x, float y) {
         const float r = std::hypot(x - cx, y - cy);
         float t = TurnOf(x, y, cx, cy);

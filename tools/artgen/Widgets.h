@@ -30,7 +30,8 @@ Image PaintBubble();
 Image PaintWheel();
 // The pointer that stands over the wheel's top, tip down.
 Image PaintWheelPointer();
-// A sector-sized flash for the prize under the pointer, its tip at the bottom middle.
+// A flash for the prize under the pointer, a little narrower than a sector so that it stays
+// inside the sector the wheel stopped on; its tip at the bottom middle.
 Image PaintWheelHighlight();
 
 }  // namespace pomora::art
