@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "dialogs/DialogCongratulations.h"
@@ -322,6 +324,109 @@ TEST_F(DialogTurntableTest, ClosedWhileItTurnsTheSpinPaysOnceAndTheFrontFollowsW
     host->Advance(10);
     ASSERT_TRUE(host->Settle(10));
     EXPECT_EQ(Data().GetRewardTimes(), rewards + 1) << "and nothing more";
+}
+
+// On the phone against the devserver: video spins that the simulated SDK pays for, the cash one
+// granted by the backend, whose balance moves, and the coin one credited here, each popup with
+// the ingots the video reported; a failed preview pays nothing and a failed grant still counts.
+class DialogTurntableBackendTest : public DialogTurntableTest {
+protected:
+    void Start() {
+        backend = std::make_unique<test::LocalBackend>();
+        HeadlessOptions o = Options(RunMode::Device);
+        o.http = nullptr;
+        backend->Apply(o.settings);
+        Prefs prefs = WithCoins(kCoins);
+        prefs[kTimesKey] = 0;
+        o.prefs = prefs;
+        LaunchWith(std::move(o));
+        Settle();
+        Tap("Home.gmButtonLottery");
+        Settle();
+        ASSERT_EQ(Front(), std::optional<std::string>("DialogTurntable"));
+    }
+    void Settle() { ASSERT_TRUE(host->Settle(10)); }
+    // A video spin that lands on `red`, through its popup.
+    void VideoSpin(bool red) {
+        Next(red);
+        Tap("DialogTurntable.gmButtonRewardVideoAddTimes");
+        Settle();
+        ASSERT_TRUE(Wheel().Runing()) << "the simulated video closed and the wheel turns";
+        host->Advance(DialogTurntable::kSpinSeconds);
+        EXPECT_FLOAT_EQ(Angle(), red ? DialogTurntable::kRedAngle : DialogTurntable::kCoinAngle);
+        host->Advance(0.6);
+        for (int i = 0; i < 3; ++i) {
+            Settle();
+            host->Frames(1);
+        }
+    }
+    // The member of the JSON that the last log line beginning with `prefix` carries.
+    std::string Logged(const std::string& prefix, const char* member) {
+        std::string found;
+        for (const auto& line : host->GetLog().Lines())
+            if (line.rfind(prefix, 0) == 0) found = line.substr(prefix.size());
+        EXPECT_FALSE(found.empty()) << "nothing logged as " << prefix;
+        return Json::parse(found, nullptr, false).value(member, "");
+    }
+    int64_t CashCents() {
+        std::string shown = TextOf("CashBalances.gmTextRedEnvelope");
+        return Cents(shown.substr(0, shown.size() - std::string("元").size()));
+    }
+    static int64_t Cents(const std::string& yuan) { return std::llround(std::stod(yuan) * 100); }
+
+    std::unique_ptr<test::LocalBackend> backend;
+};
+
+TEST_F(DialogTurntableBackendTest, VideoSpinsPayTheGrantOrTheCoinsWithTheVideosIngots) {
+    Start();
+    const int64_t cash = CashCents();
+    const int32_t rewards = Data().GetRewardTimes();
+
+    VideoSpin(true);
+    ASSERT_EQ(Front(), std::optional<std::string>("DialogReward2"));
+    const std::string granted = Logged("reward data:", "amount");
+    const std::string income = Logged("AdListenerImpl_OnClose:", "CurrentIncome");
+    EXPECT_TRUE(Widget("DialogReward2.gmRI").ActiveSelf());
+    EXPECT_EQ(Amount("gmRI", 1), "+" + granted + "元");
+    EXPECT_EQ(Amount("gmRI", 3), "+" + income + "元");
+    EXPECT_EQ(Data().GetRewardTimes(), rewards + 1);
+    EXPECT_EQ(CashCents(), cash + Cents(granted)) << "the backend's balance moved, and we heard";
+    EXPECT_EQ(Data().GetCoin(), kCoins);
+    Tap("DialogReward2.gmButtonReceiver");
+    ASSERT_EQ(Front(), std::optional<std::string>("DialogTurntable"));
+    ShowsButtons(false);
+
+    const int64_t twelve = Twelve();
+    VideoSpin(false);
+    ASSERT_EQ(Front(), std::optional<std::string>("DialogReward2"));
+    EXPECT_TRUE(Widget("DialogReward2.gmCI").ActiveSelf());
+    EXPECT_EQ(Amount("gmCI", 1), "+" + UnitSizeUtils::GetUnit(twelve));
+    EXPECT_EQ(Amount("gmCI", 3), "+" + Logged("AdListenerImpl_OnClose:", "CurrentIncome") + "元");
+    EXPECT_EQ(Data().GetCoin(), kCoins + twelve);
+    EXPECT_EQ(Data().GetRewardTimes(), rewards + 1) << "coins ask no grant";
+    EXPECT_EQ(CashCents(), cash + Cents(granted));
+    Tap("DialogReward2.gmButtonReceiver");
+    EXPECT_EQ(Data().GetCoin(), kCoins + twelve);
+    EXPECT_EQ(Store().GetInt(kTimesKey, -1), 0) << "no free spin spent";
+}
+
+TEST_F(DialogTurntableBackendTest, AFailedPreviewPaysNothingAndAFailedGrantStillCounts) {
+    Start();
+    const int64_t cash = CashCents();
+    const int32_t rewards = Data().GetRewardTimes();
+
+    backend->Fault("biz/report", {{"fault", "code_fail"}});
+    VideoSpin(true);
+    EXPECT_EQ(Front(), std::optional<std::string>("DialogTurntable")) << "no popup";
+    EXPECT_EQ(Data().GetRewardTimes(), rewards) << "no grant asked";
+    EXPECT_FALSE(Wheel().Runing()) << "the wheel takes the next spin";
+
+    backend->Fault("biz/reward", {{"fault", "code_fail"}});
+    VideoSpin(true);
+    EXPECT_EQ(Front(), std::optional<std::string>("DialogTurntable")) << "no popup";
+    EXPECT_EQ(Data().GetRewardTimes(), rewards + 1) << "counted all the same";
+    EXPECT_EQ(CashCents(), cash);
+    EXPECT_EQ(Data().GetCoin(), kCoins);
 }
 
 }  // namespace
