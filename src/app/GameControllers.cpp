@@ -21,6 +21,9 @@
 #include "dialogs/DialogRecycle.h"
 #include "dialogs/DialogRedEnvelopeBubbles.h"
 #include "dialogs/DialogReward2.h"
+#include "dialogs/DialogSignin.h"
+#include "dialogs/DialogSigninReward.h"
+#include "dialogs/DialogSigninRule.h"
 #include "dialogs/DialogSuperJackpot.h"
 #include "dialogs/DialogTurntable.h"
 #include "dialogs/DialogUnlock.h"
@@ -53,6 +56,9 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogRecycle>();
     registry.Register<DialogReward2>();
     registry.Register<DialogCongratulations>();
+    registry.Register<DialogSignin>();
+    registry.Register<DialogSigninReward>();
+    registry.Register<DialogSigninRule>();
     registry.Register<DialogRedEnvelopeBubbles>();
     registry.Register<DialogSuperJackpot>();
     registry.Register<DialogCashRedEnvelope>();
