@@ -33,6 +33,7 @@
 #include "dialogs/DialogSigninReward.h"
 #include "dialogs/DialogSigninRule.h"
 #include "dialogs/DialogSuperJackpot.h"
+#include "dialogs/DialogTurntable.h"
 #include "dialogs/DialogUnlock.h"
 #include "dialogs/DialogWelcomeBack.h"
 #include "platform/Scene.h"
@@ -77,6 +78,7 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogRedEnvelopeBubbles>();
     registry.Register<DialogSuperJackpot>();
     registry.Register<DialogCashRedEnvelope>();
+    registry.Register<DialogTurntable>();
 }
 
 }  // namespace pomora
