@@ -9,15 +9,22 @@
 #include "app/Login.h"
 #include "app/MainScene.h"
 #include "app/OnlineTime.h"
+#include "app/Rabbit.h"
 #include "app/RedEnvelopeBubbles.h"
+#include "app/TreasureChest.h"
+#include "app/Turtle.h"
 #include "app/Tutorial.h"
+#include "app/Visitors.h"
 #include "board/RedEnvelopeFlightAnim.h"
 #include "board/SyntheticArea.h"
 #include "dialogs/DialogAutomaticSynthesis.h"
 #include "dialogs/DialogCashRedEnvelope.h"
 #include "dialogs/DialogCongratulations.h"
 #include "dialogs/DialogException.h"
+#include "dialogs/DialogGetTreasureChest.h"
 #include "dialogs/DialogLoading.h"
+#include "dialogs/DialogMissRabbit.h"
+#include "dialogs/DialogMrTurtle.h"
 #include "dialogs/DialogNewItemUnlock.h"
 #include "dialogs/DialogRecycle.h"
 #include "dialogs/DialogRedEnvelopeBubbles.h"
@@ -26,6 +33,7 @@
 #include "dialogs/DialogSigninReward.h"
 #include "dialogs/DialogSigninRule.h"
 #include "dialogs/DialogSuperJackpot.h"
+#include "dialogs/DialogTurntable.h"
 #include "dialogs/DialogUnlock.h"
 #include "dialogs/DialogWelcomeBack.h"
 #include "platform/Scene.h"
@@ -60,9 +68,17 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogSignin>();
     registry.Register<DialogSigninReward>();
     registry.Register<DialogSigninRule>();
+    registry.Register<Visitors>();
+    registry.Register<TreasureChest>();
+    registry.Register<Rabbit>();
+    registry.Register<Turtle>();
+    registry.Register<DialogGetTreasureChest>();
+    registry.Register<DialogMissRabbit>();
+    registry.Register<DialogMrTurtle>();
     registry.Register<DialogRedEnvelopeBubbles>();
     registry.Register<DialogSuperJackpot>();
     registry.Register<DialogCashRedEnvelope>();
+    registry.Register<DialogTurntable>();
 }
 
 }  // namespace pomora

@@ -1,6 +1,7 @@
 #include "board/RedEnvelopeFlightAnim.h"
 
 #include "platform/Binder.h"
+#include "platform/Engine.h"
 #include "platform/Node.h"
 #include "platform/Tween.h"
 
@@ -13,33 +14,31 @@ void RedEnvelopeFlightAnim::Bind(Binder& binder) {
 void RedEnvelopeFlightAnim::Play(Vec3 start, Vec3 end) {
     _start = start;
     _end = end;
-    Node& node = GetNode();
     if (_flight != 0) StopRoutine(_flight);
-    ++_generation;  // the last flight's envelopes land without hiding this one's
-    for (size_t i = 0; i < node.ChildCount(); ++i)
-        node.Child(i)->SetActive(false);
-    node.SetPosition(start);
-    node.SetActive(true);
+    GetEngine().Tweens().KillAll(this);
+    // Envelopes left in the air by the last flight wait, hidden, for their own launch.
+    for (const NodePtr& envelope : GetNode().Children())
+        envelope->SetActive(false);
+    GetNode().SetPosition(start);
+    GetNode().SetActive(true);
     _flight = StartRoutine(Fly());
 }
 
 Routine RedEnvelopeFlightAnim::Fly() {
-    Node& node = GetNode();
-    const uint32_t generation = _generation;
-    size_t count = node.ChildCount();
+    Node& group = GetNode();
+    const size_t count = group.ChildCount();
     for (size_t i = 0; i < count; ++i) {
-        if (Node* icon = node.Child(i)) {
-            icon->SetPosition(_start);
-            icon->SetActive(true);
-            CreateTween()
-                .AppendMove(*icon, _end, kFlightSeconds)
-                .OnComplete([this, icon, generation] {
-                    if (generation == _generation) icon->SetActive(false);
-                });
+        if (Node* envelope = group.Child(i)) {
+            envelope->SetPosition(_start);
+            envelope->SetActive(true);
+            NodeRef landing = envelope->Ref();
+            CreateTween().AppendMove(*envelope, _end, kFlightSeconds).OnComplete([landing] {
+                if (auto node = landing.lock()) node->SetActive(false);
+            });
         }
         co_await Seconds{_sleep};
     }
-    node.SetActive(false);
+    group.SetActive(false);
     _flight = 0;
 }
 

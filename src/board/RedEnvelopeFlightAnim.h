@@ -1,10 +1,17 @@
 #pragma once
 
-// The stream of red envelopes that flies from a merge that paid cash to the cash balance: the
-// animation's own children, launched one by one from the merge point, each hidden as it lands.
-// The group goes once the last one is launched; envelopes still in the air go with it.
+// The red envelopes that fly to the cash balance after a merge paid cash: the animation's own
+// children, launched one after another from the merge point, each gone when it lands. The
+// whole group goes once the last one is launched; envelopes still in the air go with it.
+//
+// One lives on the home screen (Layout/RedEnvelopeFlightAnim, over the board, hidden until it
+// plays). A caller binds it with BindController("scriptRedEnvelopeFlightAnim", ...) and calls
+//
+//     scriptRedEnvelopeFlightAnim->Play(mergedSlot.Position(), cashMarker.Position());
+//
+// with world positions (Node::Position()). Nothing else is needed: it shows itself, and a
+// second Play while one runs starts over from the new start.
 
-#include <cstdint>
 #include <string_view>
 
 #include "platform/Behaviour.h"
@@ -21,8 +28,9 @@ public:
 
     void Bind(Binder& binder) override;
 
-    // Starts a flight from `start` to `end` (world positions). A flight still under way is
-    // replaced: two grants landing close together show as one stream, not two tangled ones.
+    // Starts a flight from `start` to `end` (world positions): a launch every `_sleep` seconds
+    // (0.1 unless the layout says otherwise), each envelope 0.8 s in the air; a flight still
+    // running is replaced.
     void Play(Vec3 start, Vec3 end);
 
 private:
@@ -32,7 +40,6 @@ private:
     Vec3 _start{};
     Vec3 _end{};
     RoutineId _flight = 0;
-    uint32_t _generation = 0;
 };
 
 }  // namespace pomora
