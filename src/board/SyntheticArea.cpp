@@ -387,7 +387,8 @@ void SyntheticArea::AddCoinAnim() {
         Shell::Get().PlaySound(SoundEffects::GEN_COIN);
         sum += c;
     }
-    data.AddCoin(sum);
+    // Steady income: a kill costs at most a few seconds of it, the disk a commit now and then.
+    data.AddCoin(sum, CommonData::Flush::Soon);
 }
 
 void SyntheticArea::StartAutomaticSynthesis() {
