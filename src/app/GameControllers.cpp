@@ -3,13 +3,19 @@
 #include "app/AutomaticSynthesisCountdown.h"
 #include "app/ButtonHandler.h"
 #include "app/CashBalances.h"
+#include "app/CircleGuide.h"
 #include "app/FreeCoin.h"
+#include "app/Guide1.h"
+#include "app/Guide2.h"
+#include "app/GuideController.h"
+#include "app/GuidePanel.h"
 #include "app/Home.h"
 #include "app/Loading.h"
 #include "app/Login.h"
 #include "app/MainScene.h"
 #include "app/OnlineTime.h"
 #include "app/Rabbit.h"
+#include "app/RectGuide.h"
 #include "app/RedEnvelopeBubbles.h"
 #include "app/TreasureChest.h"
 #include "app/Turtle.h"
@@ -49,6 +55,12 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogException>();
     registry.Register<Home>();
     registry.Register<Tutorial>();
+    registry.Register<Guide1>();
+    registry.Register<Guide2>();
+    registry.Register<GuidePanel>();
+    registry.Register<GuideController>();
+    registry.Register<RectGuide>();
+    registry.Register<CircleGuide>();
     registry.Register<CashBalances>();
     registry.Register<RedEnvelopeBubbles>();
     registry.Register<AutomaticSynthesisCountdown>();
