@@ -47,28 +47,34 @@ void MaskLayer::Band(const Affine2D& xf, Vec2 o0, Vec2 o1, Vec2 i1, Vec2 i0, SDL
     _primitives.Fill(p, c);
 }
 
-// Four bands between the layer's edges and the hole's. The hole is first cut to the layer: a
-// hole that reaches past an edge (it opens at three times the target's size) would otherwise
-// turn its bands inside out and dim what lies outside the layer.
+// Four upright bands around the hole: the full-width ones below and above it, the two beside it
+// between them. Upright edges meet without the hairline cracks that slanted ones leave under
+// the software renderer. The hole is first cut to the layer: one that reaches past an edge (it
+// opens at three times the target's size) must not dim what lies outside the layer.
 void MaskLayer::DrawRect(const Material& m, const Affine2D& xf, Rect r, Vec2 hole, SDL_Color c) {
     float hx = std::max(m.GetFloat("_SliderX"), 0.0f);
     float hy = std::max(m.GetFloat("_SliderY"), 0.0f);
-    float x0 = std::clamp(hole.x - hx, r.x, r.x + r.w);
-    float x1 = std::clamp(hole.x + hx, r.x, r.x + r.w);
-    float y0 = std::clamp(hole.y - hy, r.y, r.y + r.h);
-    float y1 = std::clamp(hole.y + hy, r.y, r.y + r.h);
-    Vec2 outer[4] = {{r.x, r.y}, {r.x, r.y + r.h}, {r.x + r.w, r.y + r.h}, {r.x + r.w, r.y}};
+    float left = r.x, right = r.x + r.w, bottom = r.y, top = r.y + r.h;
+    float x0 = std::clamp(hole.x - hx, left, right);
+    float x1 = std::clamp(hole.x + hx, left, right);
+    float y0 = std::clamp(hole.y - hy, bottom, top);
+    float y1 = std::clamp(hole.y + hy, bottom, top);
     if (x1 <= x0 || y1 <= y0) {
         // No hole on the layer: all of it is dim.
-        SDL_FPoint p[4];
-        for (int i = 0; i < 4; ++i)
-            p[i] = ToSdl(xf.Apply(outer[i]));
-        _primitives.Fill(p, c);
+        Box(xf, {left, bottom, r.w, r.h}, c);
         return;
     }
-    Vec2 inner[4] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
-    for (int i = 0; i < 4; ++i)
-        Band(xf, outer[i], outer[(i + 1) % 4], inner[(i + 1) % 4], inner[i], c);
+    Box(xf, {left, bottom, r.w, y0 - bottom}, c);
+    Box(xf, {left, y1, r.w, top - y1}, c);
+    Box(xf, {left, y0, x0 - left, y1 - y0}, c);
+    Box(xf, {x1, y0, right - x1, y1 - y0}, c);
+}
+
+void MaskLayer::Box(const Affine2D& xf, Rect b, SDL_Color c) {
+    if (b.w <= 0 || b.h <= 0) return;
+    SDL_FPoint p[4] = {ToSdl(xf.Apply({b.x, b.y})), ToSdl(xf.Apply({b.x, b.y + b.h})),
+                       ToSdl(xf.Apply({b.x + b.w, b.y + b.h})), ToSdl(xf.Apply({b.x + b.w, b.y}))};
+    _primitives.Fill(p, c);
 }
 
 // Bands from the hole's rim out past the layer's corners, clipped to the layer's rectangle.

@@ -29,6 +29,8 @@ private:
     void DrawCircle(const Material& m, const Affine2D& xf, Rect r, Vec2 hole, SDL_Color c);
     // The band between two outer and two inner points, in the layer's local coordinates.
     void Band(const Affine2D& xf, Vec2 o0, Vec2 o1, Vec2 i1, Vec2 i0, SDL_Color c);
+    // A local rectangle of the layer, dim.
+    void Box(const Affine2D& xf, Rect b, SDL_Color c);
 
     RenderTarget& _target;
     Primitives& _primitives;
