@@ -1,5 +1,7 @@
 #include "app/Guide1.h"
 
+#include <utility>
+
 #include "platform/Binder.h"
 #include "platform/Widgets.h"
 
@@ -11,7 +13,12 @@ void Guide1::Bind(Binder& binder) {
 }
 
 void Guide1::WireButtons() {
-    gmButtonStart->AddListener([this] { Close(); });
+    // The start button hands the first fruit out once per showing, however often it is hit.
+    gmButtonStart->AddListener([this] {
+        if (!_close) return;
+        Callback close = std::exchange(_close, nullptr);
+        CloseThen(close);
+    });
 }
 
 void Guide1::Show(Callback close) {

@@ -32,6 +32,7 @@ Routine Tutorial::Guide() {
 }
 
 void Tutorial::OnGuide1Closed() {
+    if (Finished()) return;
     GiveGuideGift();
     gmGuide3->SetActive(true);
 }
