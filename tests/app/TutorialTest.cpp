@@ -185,6 +185,54 @@ TEST_F(TutorialTest, AResumedTutorialNeverTakesAFruitAndGivesOneFreeFruitPerInst
     }
 }
 
+// The merge hint's finger drags from one of the two fruits that merge to the other: first one
+// second after the hint shows, then every three seconds, two seconds a drag.
+TEST_F(TutorialTest, TheMergeHintsFingerDragsBetweenTheTwoFruitsThatMerge) {
+    Prefs prefs = WithBoard({3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, LoggedIn());
+    prefs["_guide_gift"] = 1;
+    Launch(prefs);
+    ToOpeningDialog();
+    Tap("Guide1.gmButtonStart");
+    Tap("Home.gmButtonBuy");
+    ASSERT_EQ(Levels(), (Board12{3, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    Node& finger = Widget("Guide2.gmImageFinger");
+    auto at = [&](int slot) {
+        Vec3 p = finger.Position();
+        Vec2 fruit = FruitCenter(slot);
+        return std::abs(p.x - fruit.x) < 0.5f && std::abs(p.y - fruit.y) < 0.5f;
+    };
+    host->Advance(1.0);
+    EXPECT_TRUE(at(1));
+    host->Advance(1.0);
+    EXPECT_FALSE(at(1));
+    EXPECT_FALSE(at(2));
+    host->Advance(1.0);
+    EXPECT_TRUE(at(2));
+    host->Advance(1.0);
+    EXPECT_TRUE(at(1)) << "the next drag starts over";
+}
+
+// With no two fruits alike (one was sold), the merge hint gives way to the buy hint, so the
+// player is not left under a mask with nothing to merge.
+TEST_F(TutorialTest, AMergeStepWithNothingToMergeGoesBackToTheBuyHint) {
+    Launch(LoggedIn());
+    ToOpeningDialog();
+    Tap("Guide1.gmButtonStart");
+    Tap("Home.gmButtonBuy");
+    ASSERT_TRUE(Shows("Tutorial.gmGuide2"));
+    host->Drag(FruitCenter(1), HeadlessHost::Center(Widget("Home.gmRecycel")));
+    Tap("DialogRecycle.gmButtonRecycle");
+    ASSERT_EQ(Levels(), (Board12{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    host->Frames(1);
+    EXPECT_FALSE(Shows("Tutorial.gmGuide2"));
+    EXPECT_TRUE(Shows("Tutorial.gmGuide3"));
+    Tap("Home.gmButtonBuy");
+    EXPECT_TRUE(Shows("Tutorial.gmGuide2"));
+    DragSlot(0, 1);
+    EXPECT_TRUE(Data().GetGuide(1));
+    EXPECT_TRUE(GetHome().GameStarted());
+}
+
 // The mask takes every touch outside its hole, so only what the hint points at can be used.
 TEST_F(TutorialTest, TheMaskLetsTouchesThroughOnlyOverItsTarget) {
     Launch(LoggedIn());
