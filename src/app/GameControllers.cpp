@@ -15,8 +15,10 @@
 #include "dialogs/DialogAutomaticSynthesis.h"
 #include "dialogs/DialogCongratulations.h"
 #include "dialogs/DialogException.h"
+#include "dialogs/DialogGiftBag.h"
 #include "dialogs/DialogLoading.h"
 #include "dialogs/DialogNewItemUnlock.h"
+#include "dialogs/DialogReceiveDividends.h"
 #include "dialogs/DialogRecycle.h"
 #include "dialogs/DialogReward2.h"
 #include "dialogs/DialogUnlock.h"
@@ -49,6 +51,8 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogRecycle>();
     registry.Register<DialogReward2>();
     registry.Register<DialogCongratulations>();
+    registry.Register<DialogGiftBag>();
+    registry.Register<DialogReceiveDividends>();
 }
 
 }  // namespace pomora

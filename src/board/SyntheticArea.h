@@ -11,9 +11,13 @@
 //
 // The board tells the screen above it what happened through its signals (a fruit picked up,
 // a fruit let go, a merge); it never includes that screen.
+//
+// Two level-37 fruits open the dividend draw, which leaves the board taking input: the pair
+// merges into a dividend fruit when the draw reports its prize, once, and only while both
+// records still hold level 37. Until then the automatic runs leave level 37 alone.
 
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -25,7 +29,9 @@
 
 namespace pomora {
 
+class DialogGiftBag;
 class DialogNewItemUnlock;
+class DialogReceiveDividends;
 class Image;
 class Text;
 struct Picture;
@@ -65,9 +71,6 @@ public:
     // Two fruits are merging (counted, before the records change).
     Signal<> onMerged;
 
-    // Two level-37 fruits were dropped on each other: the dividend draw is asked for, and may
-    // answer the picture it drew (-1: none) through the callback, late and more than once.
-    Signal<std::function<void(int32_t picture)>> onDividendDraw;
     // A merge that reached no new level, at the merged fruit's place: what it pays beyond it.
     Signal<Vec3> onMergeReward;
 
@@ -79,11 +82,17 @@ public:
     Node* gmSyntheticItemManual = nullptr;
     Node* gmSyntheticItemAutomatic = nullptr;
     DialogNewItemUnlock* scriptDialogNewItemUnlock = nullptr;
+    DialogReceiveDividends* scriptDialogReceiveDividends = nullptr;
+    DialogGiftBag* scriptDialogGiftBag = nullptr;
 
 private:
     Routine Setup();
     void Merge(SyntheticItem& start, SyntheticItem& end, int32_t endIndex);
+    void OpenDividendDraw(int32_t startIndex, int32_t endIndex);
     void MergeDividend(int32_t startIndex, int32_t endIndex, int32_t picture);
+    // Whether a draw was opened for two slots that both still hold level 37 and has not
+    // reported its prize.
+    bool DividendDrawWaiting() const;
     const Picture* FruitPicture(int32_t level);
     static bool DialogInFront();
 
@@ -99,6 +108,11 @@ private:
     bool _touching = false;
     bool _automaticSynthesisEnabled = false;
     std::set<int32_t> _levels;
+    struct DividendPair {
+        int32_t start;
+        int32_t end;
+    };
+    std::optional<DividendPair> _dividendDraw;  // the pair the open draw was asked for
     std::unordered_map<int32_t, const Picture*> _pictures;
 };
 
