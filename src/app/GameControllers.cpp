@@ -13,6 +13,7 @@
 #include "app/Tutorial.h"
 #include "board/SyntheticArea.h"
 #include "dialogs/DialogAutomaticSynthesis.h"
+#include "dialogs/DialogCashRedEnvelope.h"
 #include "dialogs/DialogCongratulations.h"
 #include "dialogs/DialogException.h"
 #include "dialogs/DialogGiftBag.h"
@@ -20,7 +21,9 @@
 #include "dialogs/DialogNewItemUnlock.h"
 #include "dialogs/DialogReceiveDividends.h"
 #include "dialogs/DialogRecycle.h"
+#include "dialogs/DialogRedEnvelopeBubbles.h"
 #include "dialogs/DialogReward2.h"
+#include "dialogs/DialogSuperJackpot.h"
 #include "dialogs/DialogUnlock.h"
 #include "dialogs/DialogWelcomeBack.h"
 #include "platform/Scene.h"
@@ -53,6 +56,9 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogCongratulations>();
     registry.Register<DialogGiftBag>();
     registry.Register<DialogReceiveDividends>();
+    registry.Register<DialogRedEnvelopeBubbles>();
+    registry.Register<DialogSuperJackpot>();
+    registry.Register<DialogCashRedEnvelope>();
 }
 
 }  // namespace pomora
