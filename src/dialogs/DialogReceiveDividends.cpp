@@ -85,12 +85,18 @@ Routine DialogReceiveDividends::Draw() {
 
 int32_t DialogReceiveDividends::getImagePath(int32_t id) {
     switch (id) {
-        case 7: return 41;
-        case 8: return 40;
-        case 9: return 39;
-        case 10: return 38;
-        case 11: return 43;
-        default: return 1;
+        case 7:
+            return 41;
+        case 8:
+            return 40;
+        case 9:
+            return 39;
+        case 10:
+            return 38;
+        case 11:
+            return 43;
+        default:
+            return 1;
     }
 }
 

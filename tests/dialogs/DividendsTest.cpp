@@ -15,6 +15,7 @@
 #include "platform/Widgets.h"
 #include "state/RandomUtils.h"
 #include "support/GameFixture.h"
+#include "support/LocalBackend.h"
 
 namespace pomora {
 namespace {
@@ -24,11 +25,25 @@ constexpr int kTop = SyntheticItem::MaxFruitLevel;
 class DividendsTest : public test::GameFixture {
 public:
     // The cases below are tables of lambdas that drive the game through the fixture.
+    using GameFixture::Data;
     using GameFixture::DragSlot;
     using GameFixture::host;
     using GameFixture::Levels;
     using GameFixture::Tap;
-    using GameFixture::Data;
+
+    ~DividendsTest() override { host.reset(); }  // its connections go first
+
+    // A logged-in player on the phone against a devserver of this test's own, with the
+    // simulated SDK placing the draw's advertisements.
+    void StartGame(Prefs prefs) {
+        backend = std::make_unique<test::LocalBackend>();
+        HeadlessOptions o = Options(RunMode::Device);
+        o.http = nullptr;
+        backend->Apply(o.settings);
+        o.prefs = std::move(prefs);
+        LaunchWith(std::move(o));
+        ASSERT_TRUE(host->Settle(10));
+    }
 
     DialogReceiveDividends& Draw() { return *host->World().Find<DialogReceiveDividends>(); }
     bool DrawShown() { return host->Visible(Draw().GetNode()); }
@@ -65,10 +80,12 @@ public:
         prefs["_current_level"] = current;
         return prefs;
     }
+
+    std::unique_ptr<test::LocalBackend> backend;
 };
 
 TEST_F(DividendsTest, TheFirstFiveDrawsLandOnThePrizeCellsInTurnAtTheLightsPace) {
-    Launch(Finished(), RunMode::Editor);
+    StartGame(Finished());
     const int prizes[] = {41, 40, 39, 38, 43};
     for (int k = 0; k < 5; ++k) {
         SCOPED_TRACE("draw " + std::to_string(k + 1));
@@ -120,13 +137,21 @@ TEST_F(DividendsTest, ThePrizeMergesItsPairOnceAndOnlyWhileBothStillHoldTheTopLe
         const char* what;
         std::function<void(DividendsTest&)> play;
         std::array<int, 12> after;
+        int announced;  // dividend fruits announced (and their amounts counted)
     };
     const std::array<int, 12> merged = {0, 38, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const std::array<int, 12> kept = {kTop, kTop, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const Case cases[] = {
-        {"the draw's prize", [](DividendsTest& t) { t.Start(); }, merged},
+        {"the draw's prize", [](DividendsTest& t) { t.Start(); }, merged, 1},
+        {"a double tap on start: one draw, one prize",
+         [](DividendsTest& t) {
+             t.Draw().gmButtonStart->Click();
+             t.Draw().gmButtonStart->Click();
+             EXPECT_EQ(t.Data().Get38LotteryTimes(), 1);
+         },
+         merged, 1},
         {"closed before the draw: nothing drawn, both stay",
-         [](DividendsTest& t) { t.CloseDraw(); }, kept},
+         [](DividendsTest& t) { t.CloseDraw(); }, kept, 0},
         {"closed during the draw: the draw goes on and its prize merges",
          [](DividendsTest& t) {
              t.Start();
@@ -134,13 +159,14 @@ TEST_F(DividendsTest, ThePrizeMergesItsPairOnceAndOnlyWhileBothStillHoldTheTopLe
              t.CloseDraw();
              EXPECT_EQ(t.Levels()[0], kTop) << "a close hands over no prize";
          },
-         merged},
+         merged, 1},
         {"a fruit of the pair moved away during the draw",
          [](DividendsTest& t) {
              t.Start();
              t.DragSlot(0, 5);  // the board under the draw still takes drags
          },
-         {0, kTop, 0, 0, 0, kTop, 0, 0, 0, 0, 0, 0}},
+         {0, kTop, 0, 0, 0, kTop, 0, 0, 0, 0, 0, 0},
+         0},
         {"closed on the prize, then a new pair in the same slots before the draw ends",
          [](DividendsTest& t) {
              t.Start();
@@ -153,16 +179,19 @@ TEST_F(DividendsTest, ThePrizeMergesItsPairOnceAndOnlyWhileBothStillHoldTheTopLe
                  t.Data().GameItems().at(slot).Sprite.reset();
              }
          },
-         kept},
+         kept, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Launch(TwoTopFruits(), RunMode::Editor);
+        StartGame(TwoTopFruits());
         DragSlot(0, 1);
         ASSERT_TRUE(DrawShown());
+        const int32_t amounts = Data().GetItemTotalAmount();
         c.play(*this);
         host->Advance(Length(11) + 0.5);
         EXPECT_EQ(Levels(), c.after);
+        EXPECT_EQ(Data().GetItemTotalAmount(),
+                  amounts + c.announced * Data().ItemInfos().at(41).amount);
         if (c.after == merged) {
             EXPECT_EQ(Data().GameItems().at(1).GetSprite(), "Texture/items/41");
             EXPECT_EQ(Data().GameItems().at(0).Sprite, std::nullopt);
@@ -176,7 +205,7 @@ TEST_F(DividendsTest, ThePrizeMergesItsPairOnceAndOnlyWhileBothStillHoldTheTopLe
 TEST_F(DividendsTest, AnAutomaticRunOpensTheDrawOnceAndLeavesThePairFreeWhileItWaits) {
     Prefs prefs = TwoTopFruits();
     prefs["automatic_synthesis_time"] = 300;
-    Launch(prefs, RunMode::Editor);
+    StartGame(prefs);
     (void)DrawShowings();
     host->Advance(6);
     ASSERT_TRUE(DrawShown()) << "a run flew one top fruit onto the other";
