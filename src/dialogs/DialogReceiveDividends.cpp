@@ -1,5 +1,7 @@
 #include "dialogs/DialogReceiveDividends.h"
 
+#include <cstddef>
+
 #include "platform/Binder.h"
 #include "platform/Node.h"
 #include "platform/Random.h"
@@ -18,6 +20,8 @@ constexpr int32_t kPrizeCells = 5;
 constexpr int32_t kFixedDraws = 5;
 // Light steps beyond the prize cell's index: with twelve cells, two full rounds and on to it.
 constexpr int32_t kExtraSteps = 25;
+// The ring holds the prize cells and seven more before them.
+constexpr size_t kMinCells = 12;
 
 }  // namespace
 
@@ -25,8 +29,7 @@ void DialogReceiveDividends::Bind(Binder& binder) {
     BaseDialog::Bind(binder);
     binder.BindList("gmItems", gmItems);
     binder.Bind("gmButtonStart", gmButtonStart);
-    if (gmItems.size() < static_cast<size_t>(kFirstPrizeCell + kPrizeCells))
-        binder.Fail("gmItems", "the draw needs at least twelve cells");
+    if (gmItems.size() < kMinCells) binder.Fail("gmItems", "the draw needs at least twelve cells");
     for (Node* cell : gmItems) {
         if (cell->Child(0) == nullptr) binder.Fail("gmItems", "a cell's child 0 is its highlight");
     }
