@@ -94,6 +94,14 @@ TEST_F(DividendsTest, TheFirstFiveDrawsLandOnThePrizeCellsInTurnAtTheLightsPace)
         Draw().Show([&heard](int32_t id) { heard.push_back(id); });
         EXPECT_EQ(Lit(), std::vector<int>{0});
         EXPECT_EQ(Front(), std::nullopt);
+        if (k == 0) {
+            Json widgets = host->Dump()["widgets"];
+            for (int i = 0; i < 12; ++i) {
+                std::string cellName = "DialogReceiveDividends.gmItems[" + std::to_string(i) + "]";
+                EXPECT_TRUE(widgets.contains(cellName) && widgets[cellName]["visible"] == true)
+                    << "the driver's dump names each cell: " << cellName;
+            }
+        }
         Start();
         Start();  // a second tap while the light runs starts nothing
         EXPECT_EQ(Data().Get38LotteryTimes(), k + 1) << "counted when the draw starts";
