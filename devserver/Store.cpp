@@ -210,6 +210,17 @@ int Store::CountUses(const std::string& userId, int optionId) {
     return static_cast<int>(row.Int(0));
 }
 
+void Store::CheckIn(const std::string& userId, const std::string& day, int64_t nowMs) {
+    std::lock_guard lock(_mutex);
+    Transaction tx(_db);
+    Ensure(userId, nowMs);
+    _db.Prepare("INSERT OR IGNORE INTO checkin_days(user_id, day) VALUES(?, ?)")
+        .Bind(1, userId)
+        .Bind(2, day)
+        .Run();
+    tx.Commit();
+}
+
 SigninState Store::GetSignin(const std::string& userId) {
     std::lock_guard lock(_mutex);
     SigninState state;

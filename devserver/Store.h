@@ -93,6 +93,9 @@ public:
     Grant GrantReward(const std::string& userId, int64_t gate, int64_t drawnCash,
                       int64_t drawnIngots, const std::string& day, int64_t nowMs);
 
+    // Counts `day` (a local date) as a check-in day of the player: once, however often they
+    // come that day.
+    void CheckIn(const std::string& userId, const std::string& day, int64_t nowMs);
     SigninState GetSignin(const std::string& userId);
     ClaimOutcome Claim(const std::string& userId, int milestoneId, int64_t nowMs);
 

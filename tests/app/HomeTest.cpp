@@ -203,9 +203,9 @@ TEST_F(HomeTest, ButtonsClickAndPagesThatAreNotThereYetSaySo) {
     host->Frames(1);
     EXPECT_EQ(host->TakeToasts(), std::vector<std::string>{"水果等级越高，生成金币越快"});
     EXPECT_TRUE(host->TakeSounds().empty());
-    Tap("Home.gmButtonLottery");
+    Tap("Home.gmButtonIllustrate");
     EXPECT_EQ(host->TakeSounds(), std::vector<std::string>{"CLICK"});
-    EXPECT_TRUE(Logged("DialogTurntable not available yet"));
+    EXPECT_TRUE(Logged("DialogIllustrate not available yet"));
     Tap("Home.gmButtonIngotsTransfer");
     EXPECT_TRUE(Data().IsFinger());
     EXPECT_FALSE(Shows("Home.gmFinger"));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <regex>
 
 #include "net/AESUtils.h"
@@ -122,7 +124,7 @@ TEST_F(DevserverProtocol, EveryPathAnswersInTheShapeTheGameReads) {
     EXPECT_EQ(WithdrawLog(user), Json::array());
 
     Json signin = Signin(user);
-    EXPECT_EQ(signin["Logins"], 0);
+    EXPECT_EQ(signin["Logins"], 1) << "asking for the list is today's check-in";
     ASSERT_TRUE(signin["List"].is_array() && !signin["List"].empty());
     for (const Json& m : signin["List"]) {
         EXPECT_TRUE(m["ID"].is_number_integer() && m["Title"].is_string() &&
@@ -386,6 +388,54 @@ TEST_F(DevserverProtocol, AReachedMilestonePaysOnceAndShowsClaimed) {
     EXPECT_NE(code(Claim(user, "2")), 0) << "three days needed";
     EXPECT_NE(code(Claim(user, "99")), 0) << "no such milestone";
     EXPECT_EQ(Cash(user), before + 50);
+}
+
+// The server's local date decides the day. Two zones 26 hours apart put the same moment on
+// two dates, the second later: a run under the first and then one under the second over the
+// same data is a check-in on one day and then on a later one.
+TEST_F(DevserverProtocol, CheckInDaysCountOncePerLocalDayAndAClaimIsPaidOnce) {
+    struct Zone {
+        explicit Zone(const char* tz) {
+            if (const char* old = std::getenv("TZ")) saved = old;
+            setenv("TZ", tz, 1);
+        }
+        ~Zone() { saved ? setenv("TZ", saved->c_str(), 1) : unsetenv("TZ"); }
+        std::optional<std::string> saved;
+    };
+    TempDir own;
+    WriteKeyFile(own / "key", kDevKey);
+    auto run = [&](const char* tz, const char* name) {
+        Zone zone(tz);
+        std::filesystem::create_directories(own / name);
+        auto started = std::make_unique<DevServer>(own / "data", own / "key",
+                                                   std::vector<std::string>{}, own / name);
+        https = started->Https();
+        return started;
+    };
+    auto refusal = [](const httplib::Result& r) {
+        EXPECT_TRUE(r && r->status == 200);
+        Json answer = r ? Json::parse(r->body) : Json();
+        return std::pair(answer.value("code", Json(-1)), answer.value("msg", Json("")));
+    };
+
+    auto yesterday = run("WEST+12", "first");  // UTC-12
+    EXPECT_EQ(Signin(user)["Logins"], 1);
+    EXPECT_EQ(Signin(user)["Logins"], 1) << "the same day counts once";
+    int64_t before = Cash(user);
+    EXPECT_EQ(CheckA(Claim(user, "1"))["List"][0]["State"], 1);
+    EXPECT_EQ(refusal(Claim(user, "1")), std::pair(Json(2), Json("已经领取奖励")));
+    EXPECT_EQ(refusal(Claim(user, "2")), std::pair(Json(1), Json("未满足条件")));
+    EXPECT_EQ(Cash(user), before + 50);
+    EXPECT_EQ(yesterday->Stop(), 0);
+
+    auto today = run("EAST-14", "second");  // UTC+14
+    Json signin = Signin(user);
+    EXPECT_EQ(signin["Logins"], 2) << "a later day counts again";
+    EXPECT_EQ(signin["List"][0]["State"], 1) << "a claim is kept across days";
+    EXPECT_EQ(refusal(Claim(user, "1")), std::pair(Json(2), Json("已经领取奖励")));
+    EXPECT_EQ(Cash(user), before + 50);
+    EXPECT_EQ(today->Stop(), 0);
+    https = server->Https();
 }
 
 TEST_F(DevserverProtocol, WeChatUserInfoAnswersOnlyALiveTokenOfItsOpenId) {
