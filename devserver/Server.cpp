@@ -157,7 +157,11 @@ void Server::Configure(Listener& listener) {
         request.scheme = self->scheme;
 
         std::optional<Fault> fault;
-        if (_faults != nullptr && request.path != "/__faults") fault = _faults->Take(request.path);
+        bool control = request.path == "/__faults" || request.path == "/__received";
+        if (_faults != nullptr && !control) {
+            _faults->Record(request.path, request.body);
+            fault = _faults->Take(request.path);
+        }
         Answer answer;
         try {
             if (fault && Faults::ReplacesHandler(fault->kind)) {

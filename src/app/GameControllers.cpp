@@ -58,6 +58,7 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<ButtonHandler>();
     registry.Register<FreeCoin>();
     registry.Register<SyntheticArea>();
+    registry.Register<RedEnvelopeFlightAnim>();
     registry.Register<AdOverlay>();
     registry.Register<DialogAutomaticSynthesis>();
     registry.Register<DialogWelcomeBack>();
@@ -75,7 +76,6 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<TreasureChest>();
     registry.Register<Rabbit>();
     registry.Register<Turtle>();
-    registry.Register<RedEnvelopeFlightAnim>();
     registry.Register<DialogGetTreasureChest>();
     registry.Register<DialogMissRabbit>();
     registry.Register<DialogMrTurtle>();

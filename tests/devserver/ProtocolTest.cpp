@@ -235,22 +235,85 @@ TEST_F(DevserverProtocol, WrongOrMissingTokensAreAnsweredWith401) {
     EXPECT_EQ(Cash(user), 0);
 }
 
-TEST_F(DevserverProtocol, ATokenServesOneGateOfAPlayer) {
+// A game builds requests for neighbouring gates in one millisecond (a grant's answer advances
+// its count and the next request goes out in the same frame), and they share the token; a
+// token seen for one gate must not open gates further away.
+TEST_F(DevserverProtocol, ATokenServesNeighbouringGatesOfAPlayerAndNoFurther) {
     int64_t t = Timestamp();
     int status = 0;
     std::string first = Post(*https, "/biz/report", RewardBody(user, 5, t), &status);
     EXPECT_EQ(status, 200);
-    // The same request again is harmless and answers the same.
-    EXPECT_EQ(Post(*https, "/biz/report", RewardBody(user, 5, t), &status), first);
+    EXPECT_EQ(Post(*https, "/biz/report", RewardBody(user, 5, t), &status), first)
+        << "the same request again is harmless and answers the same";
+    struct Case {
+        const char* path;
+        int64_t gate;
+        int status;
+    };
+    const Case cases[] = {
+        {"/biz/reward", 5, 200},                           // the grant of the same gate
+        {"/biz/report", 6, 200},                           // the next gate, in the same millisecond
+        {"/biz/reward", 6, 200}, {"/biz/report", 8, 200},  // 5 to 8: still neighbours
+        {"/biz/report", 9, 401},  // 5 to 9: too far, a seen token farming gates
+        {"/biz/reward", 4, 401},  // 4 to 8: as far the other way
+        {"/biz/reward", 7, 200},  // between the gates it served
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " gate " + std::to_string(c.gate));
+        Post(*https, c.path, RewardBody(user, c.gate, t), &status);
+        EXPECT_EQ(status, c.status);
+    }
+    // Another player may send in the same millisecond, for any gate.
+    Post(*https, "/biz/report", RewardBody(user + "-other", 40, t), &status);
     EXPECT_EQ(status, 200);
-    // The same token for another gate would let a seen token farm rewards.
-    Post(*https, "/biz/report", RewardBody(user, 6, t), &status);
-    EXPECT_EQ(status, 401);
-    Post(*https, "/biz/reward", RewardBody(user, 6, t), &status);
-    EXPECT_EQ(status, 401);
-    // Another player may send in the same millisecond.
-    Post(*https, "/biz/report", RewardBody(user + "-other", 6, t), &status);
+}
+
+// The advertising network's callback after a watched video pays what the SDK reported into the
+// ingots once; the next balance sync shows it.
+TEST_F(DevserverProtocol, AWatchedVideosIncomeIsPaidIntoTheIngotsOnce) {
+    auto income = [&](const Json& amount, int64_t timestamp, int* status) {
+        Json params = {{"userId", user},
+                       {"CurrentIncome", amount},
+                       {"timestamp", timestamp},
+                       {"nonce", "n" + std::to_string(timestamp)}};
+        return Post(*https, "/sim-sdk/video-income", Sealed(params), status);
+    };
+    int64_t before = Cents(SyncIncome(user)["Income"]);
+    int status = 0;
+    int64_t t = Timestamp();
+    income("0.15", t, &status);
     EXPECT_EQ(status, 200);
+    EXPECT_EQ(Cents(SyncIncome(user)["Income"]), before + 15);
+    income("0.15", t, &status);
+    EXPECT_EQ(status, 401) << "the same callback again pays nothing";
+    income("2", Timestamp(), &status);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(Cents(SyncIncome(user)["Income"]), before + 215);
+    for (const Json& bad :
+         {Json("-1"), Json("0.151"), Json("10.01"), Json("abc"), Json(0.5), Json(""), Json(".5")}) {
+        SCOPED_TRACE(bad.dump());
+        income(bad, Timestamp(), &status);
+        EXPECT_EQ(status, 400);
+    }
+    EXPECT_EQ(Cents(SyncIncome(user)["Income"]), before + 215);
+    Post(*https, "/sim-sdk/video-income",
+         Json{{"userId", user}, {"CurrentIncome", "1"}, {"timestamp", Timestamp()}}.dump(),
+         &status);
+    EXPECT_EQ(status, 400) << "unsealed, as anyone could send it";
+    EXPECT_EQ(Cents(SyncIncome(user)["Income"]), before + 215);
+}
+
+// Fault mode keeps what each path received, as it came.
+TEST_F(DevserverProtocol, FaultModeKeepsTheBodiesEachPathReceived) {
+    https->Delete("/__received");
+    std::string body = RewardBody(user, 1, Timestamp());
+    Post(*https, "/biz/report", body);
+    auto result = https->Get("/__received?path=biz/report");
+    ASSERT_TRUE(result && result->status == 200);
+    EXPECT_EQ(Json::parse(result->body)["data"], Json::array({body}));
+    result = https->Get("/__received?path=/biz/reward");
+    ASSERT_TRUE(result && result->status == 200);
+    EXPECT_EQ(Json::parse(result->body)["data"], Json::array());
 }
 
 TEST_F(DevserverProtocol, ReportPreviewsAndRewardPaysThatAmountOnce) {
