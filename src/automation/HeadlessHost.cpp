@@ -39,6 +39,8 @@ HeadlessHost::HeadlessHost(HeadlessOptions options)
       _clock(_options.startWallMs, _options.utcOffsetMinutes),
       _resources(_options.assets),
       _random(_options.seed) {
+    _log.SetForgetTaken(_options.forgetDumped);
+    _audio.SetForgetTaken(_options.forgetDumped);
     if (_options.dataDir) {
         _store = std::make_unique<PreferenceStore>(
             OpenSqlitePreferences((*_options.dataDir / "prefs.sqlite3").string()));
