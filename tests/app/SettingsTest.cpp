@@ -78,7 +78,7 @@ TEST_F(SettingsTest, EveryTenthTapOnTheAvatarShowsTheUserIdWithoutASound) {
     }
 }
 
-TEST_F(SettingsTest, TheEntriesOpenTheSdksPagesAndTheCloseGivesTheBoardBack) {
+TEST_F(SettingsTest, TheEntriesOpenTheSdksPagesTheCloseGivesTheBoardBackAndQuittingKeepsAll) {
     Launch(Finished(), RunMode::Editor);
     OpenSettings();
     struct Case {
@@ -107,6 +107,12 @@ TEST_F(SettingsTest, TheEntriesOpenTheSdksPagesAndTheCloseGivesTheBoardBack) {
     EXPECT_FALSE(Front().has_value());
     EXPECT_FALSE(Visible("Settings.gmButtonClose"));
     EXPECT_FALSE(Quit());
+
+    // Quitting keeps the player.
+    OpenSettings();
+    Tap("Settings.gmButtonSignOut");
+    EXPECT_TRUE(Quit());
+    EXPECT_EQ(Store().Entries().count("_guide_1"), 1u);
 }
 
 TEST_F(SettingsTest, TheCardIsFilledOncePerRun) {
