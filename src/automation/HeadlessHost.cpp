@@ -102,6 +102,8 @@ void HeadlessHost::Advance(double seconds) {
 
 bool HeadlessHost::Pending() const {
     Engine& engine = _world->GetEngine();
+    // A game that has quit runs no more frames, so nothing it waited for can reach it.
+    if (engine.QuitRequested()) return false;
     // The SDK first: a call hands its answer to the dispatcher before it counts as done, so
     // asked in this order nothing can slip between the two looks.
     return SdkClient::GetInstance().Native().Pending() > 0 || !engine.GetDispatcher().Empty() ||
@@ -246,6 +248,7 @@ Json HeadlessHost::Dump() {
     out["coins"] = data.PeekCoin();
     const auto& ui = FrontStack::Get().CurrentUI();
     out["current_ui"] = ui ? Json(*ui) : Json(nullptr);
+    out["quit"] = engine.QuitRequested();
     Json prefs = Json::object();
     for (const auto& [key, value] : _store->Entries()) {
         if (const auto* i = std::get_if<int32_t>(&value)) {
