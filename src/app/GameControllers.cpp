@@ -4,6 +4,7 @@
 #include "app/ButtonHandler.h"
 #include "app/CashBalances.h"
 #include "app/CircleGuide.h"
+#include "app/DevHelper.h"
 #include "app/FreeCoin.h"
 #include "app/Guide1.h"
 #include "app/Guide2.h"
@@ -11,12 +12,15 @@
 #include "app/GuidePanel.h"
 #include "app/Home.h"
 #include "app/Loading.h"
+#include "app/LogOut.h"
 #include "app/Login.h"
 #include "app/MainScene.h"
 #include "app/OnlineTime.h"
 #include "app/Rabbit.h"
 #include "app/RectGuide.h"
 #include "app/RedEnvelopeBubbles.h"
+#include "app/Settings.h"
+#include "app/Test.h"
 #include "app/TreasureChest.h"
 #include "app/Turtle.h"
 #include "app/Tutorial.h"
@@ -28,10 +32,12 @@
 #include "dialogs/DialogCongratulations.h"
 #include "dialogs/DialogException.h"
 #include "dialogs/DialogGetTreasureChest.h"
+#include "dialogs/DialogGiftBag.h"
 #include "dialogs/DialogLoading.h"
 #include "dialogs/DialogMissRabbit.h"
 #include "dialogs/DialogMrTurtle.h"
 #include "dialogs/DialogNewItemUnlock.h"
+#include "dialogs/DialogReceiveDividends.h"
 #include "dialogs/DialogRecycle.h"
 #include "dialogs/DialogRedEnvelopeBubbles.h"
 #include "dialogs/DialogReward2.h"
@@ -77,6 +83,8 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogRecycle>();
     registry.Register<DialogReward2>();
     registry.Register<DialogCongratulations>();
+    registry.Register<DialogGiftBag>();
+    registry.Register<DialogReceiveDividends>();
     registry.Register<DialogSignin>();
     registry.Register<DialogSigninReward>();
     registry.Register<DialogSigninRule>();
@@ -91,6 +99,10 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogSuperJackpot>();
     registry.Register<DialogCashRedEnvelope>();
     registry.Register<DialogTurntable>();
+    registry.Register<Settings>();
+    registry.Register<LogOut>();
+    registry.Register<DevHelper>();
+    registry.Register<Test>();
 }
 
 }  // namespace pomora

@@ -318,6 +318,8 @@ TEST_F(HomeTest, EachActionOfThePlayerReachesTheDiskInOneTransaction) {
         {"sale",
          [&] {
              Tap("DialogNewItemUnlock.gmButtonReceive");  // the merge reached a new level
+             host->Advance(3.1);                          // and brought a gift bag
+             Tap("DialogGiftBag.gmButtonClose");
              host->Drag(FruitCenter(1), HeadlessHost::Center(Widget("Home.gmRecycel")));
              Tap("DialogRecycle.gmButtonRecycle");
          },

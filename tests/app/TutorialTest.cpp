@@ -71,6 +71,10 @@ TEST_F(TutorialTest, AFirstTimePlayerGoesFromTheOpeningDialogThroughOnePurchaseA
     // The first merge reached a new level; once it is taken, a purchase sets nothing more.
     EXPECT_EQ(Front(), "DialogNewItemUnlock");
     Tap("DialogNewItemUnlock.gmButtonReceive");
+    // The new level's gift bag, left unopened once its close button comes.
+    EXPECT_EQ(Front(), "DialogGiftBag");
+    host->Advance(3.1);
+    Tap("DialogGiftBag.gmButtonClose");
     Tap("Home.gmButtonBuy");
     EXPECT_EQ(Levels()[0], 1);
     EXPECT_FALSE(Shows("Tutorial.gmGuide2"));
