@@ -11,6 +11,10 @@
 #include "app/OnlineTime.h"
 #include "app/Rabbit.h"
 #include "app/RedEnvelopeBubbles.h"
+#include "app/Transfer.h"
+#include "app/TransferContainer.h"
+#include "app/TransferRecord.h"
+#include "app/TransferRecordNew.h"
 #include "app/TreasureChest.h"
 #include "app/Turtle.h"
 #include "app/Tutorial.h"
@@ -22,17 +26,20 @@
 #include "dialogs/DialogCongratulations.h"
 #include "dialogs/DialogException.h"
 #include "dialogs/DialogGetTreasureChest.h"
+#include "dialogs/DialogInsufficientBalance.h"
 #include "dialogs/DialogLoading.h"
 #include "dialogs/DialogMissRabbit.h"
 #include "dialogs/DialogMrTurtle.h"
 #include "dialogs/DialogNewItemUnlock.h"
 #include "dialogs/DialogRecycle.h"
 #include "dialogs/DialogRedEnvelopeBubbles.h"
+#include "dialogs/DialogRedEnvelopesInsufficient.h"
 #include "dialogs/DialogReward2.h"
 #include "dialogs/DialogSignin.h"
 #include "dialogs/DialogSigninReward.h"
 #include "dialogs/DialogSigninRule.h"
 #include "dialogs/DialogSuperJackpot.h"
+#include "dialogs/DialogTransferSuccess.h"
 #include "dialogs/DialogTurntable.h"
 #include "dialogs/DialogUnlock.h"
 #include "dialogs/DialogWelcomeBack.h"
@@ -79,6 +86,13 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogSuperJackpot>();
     registry.Register<DialogCashRedEnvelope>();
     registry.Register<DialogTurntable>();
+    registry.Register<Transfer>();
+    registry.Register<TransferContainer>();
+    registry.Register<TransferRecord>();
+    registry.Register<TransferRecordNew>();
+    registry.Register<DialogRedEnvelopesInsufficient>();
+    registry.Register<DialogTransferSuccess>();
+    registry.Register<DialogInsufficientBalance>();
 }
 
 }  // namespace pomora
