@@ -209,6 +209,8 @@ TEST_F(HomeTest, ButtonsClickAndPagesThatAreNotThereYetSaySo) {
     Tap("Home.gmButtonIngotsTransfer");
     EXPECT_TRUE(Data().IsFinger());
     EXPECT_FALSE(Shows("Home.gmFinger"));
+    EXPECT_EQ(Front(), "Transfer");
+    Tap("Transfer.gmButtonClose");
     // The press effect grows a button while it is held.
     host->Press(HeadlessHost::Center(Widget("Home.gmButtonBuy")));
     EXPECT_FLOAT_EQ(Widget("Home.gmButtonBuy").LocalScale().x, 1.2f);
