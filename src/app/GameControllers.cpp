@@ -3,14 +3,18 @@
 #include "app/AutomaticSynthesisCountdown.h"
 #include "app/ButtonHandler.h"
 #include "app/CashBalances.h"
+#include "app/DevHelper.h"
 #include "app/FreeCoin.h"
 #include "app/Home.h"
 #include "app/Loading.h"
+#include "app/LogOut.h"
 #include "app/Login.h"
 #include "app/MainScene.h"
 #include "app/OnlineTime.h"
 #include "app/Rabbit.h"
 #include "app/RedEnvelopeBubbles.h"
+#include "app/Settings.h"
+#include "app/Test.h"
 #include "app/Transfer.h"
 #include "app/TransferContainer.h"
 #include "app/TransferRecord.h"
@@ -26,11 +30,13 @@
 #include "dialogs/DialogCongratulations.h"
 #include "dialogs/DialogException.h"
 #include "dialogs/DialogGetTreasureChest.h"
+#include "dialogs/DialogGiftBag.h"
 #include "dialogs/DialogInsufficientBalance.h"
 #include "dialogs/DialogLoading.h"
 #include "dialogs/DialogMissRabbit.h"
 #include "dialogs/DialogMrTurtle.h"
 #include "dialogs/DialogNewItemUnlock.h"
+#include "dialogs/DialogReceiveDividends.h"
 #include "dialogs/DialogRecycle.h"
 #include "dialogs/DialogRedEnvelopeBubbles.h"
 #include "dialogs/DialogRedEnvelopesInsufficient.h"
@@ -72,6 +78,8 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogRecycle>();
     registry.Register<DialogReward2>();
     registry.Register<DialogCongratulations>();
+    registry.Register<DialogGiftBag>();
+    registry.Register<DialogReceiveDividends>();
     registry.Register<DialogSignin>();
     registry.Register<DialogSigninReward>();
     registry.Register<DialogSigninRule>();
@@ -93,6 +101,10 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogRedEnvelopesInsufficient>();
     registry.Register<DialogTransferSuccess>();
     registry.Register<DialogInsufficientBalance>();
+    registry.Register<Settings>();
+    registry.Register<LogOut>();
+    registry.Register<DevHelper>();
+    registry.Register<Test>();
 }
 
 }  // namespace pomora
