@@ -240,6 +240,23 @@ TEST_F(TransferTest, WithEveryRedOptionUsedUpOnlyAnIngotOptionIsChosen) {
     EXPECT_EQ(Transfers().size(), 1u);
 }
 
+// The editor's SDK never answers a withdrawal: the button waits for the answer, but not for
+// ever.
+TEST_F(TransferTest, AWithdrawalTheSdkNeverAnswersHoldsTheButtonForAMinute) {
+    StartScripted();
+    BalanceSync::Get().Record({"1", "1"});
+    OpenPage();
+    (void)Transfers();
+    Tap("Transfer.gmButtonTransfer");
+    EXPECT_EQ(Transfers().size(), 1u);
+    host->Advance(Transfer::kAnswerLimit - 1);
+    Tap("Transfer.gmButtonTransfer");
+    EXPECT_TRUE(Transfers().empty()) << "the first is still in flight";
+    host->Advance(1);
+    Tap("Transfer.gmButtonTransfer");
+    EXPECT_EQ(Transfers().size(), 1u) << "given up on after a minute";
+}
+
 // The real thing: a player who logged in with WeChat, the simulated SDK paying out through the
 // devserver, the balance lowered there and the records listing each payout.
 TEST_F(TransferTest, AWithdrawalIsPaidOnceUnderADoubleTapAndShowsInTheRecords) {
