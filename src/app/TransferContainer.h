@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "platform/Behaviour.h"
-#include "platform/Json.h"
 
 namespace pomora {
 

@@ -30,9 +30,9 @@ public:
     static bool IsRow(const Node& row);
     // Fills every part of `row` from `record`, so a reused row keeps nothing of its last one.
     static void FillRow(Node& row, const Json& record);
-    // What failed records requests show, and what the data of an answer holds: the records,
-    // or none when it is no array.
+    // The error dialog of a failed request: its retry only closes it, its exit runs `exit`.
     static void ShowFailure(DialogException& dialog, const Result& result, const Callback& exit);
+    // The records an answer holds; none when its data is no array.
     static std::optional<Json> Records(const Result& result);
 
     Node* gmVerticalLayoutGroupContent = nullptr;
