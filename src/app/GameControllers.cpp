@@ -3,11 +3,14 @@
 #include "app/AutomaticSynthesisCountdown.h"
 #include "app/ButtonHandler.h"
 #include "app/CashBalances.h"
+#include "app/DialogIllustrate.h"
+#include "app/DialogPokedex.h"
 #include "app/FreeCoin.h"
 #include "app/Home.h"
 #include "app/Loading.h"
 #include "app/Login.h"
 #include "app/MainScene.h"
+#include "app/MyFruit.h"
 #include "app/OnlineTime.h"
 #include "app/Rabbit.h"
 #include "app/RedEnvelopeBubbles.h"
@@ -79,6 +82,9 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogSuperJackpot>();
     registry.Register<DialogCashRedEnvelope>();
     registry.Register<DialogTurntable>();
+    registry.Register<MyFruit>();
+    registry.Register<DialogPokedex>();
+    registry.Register<DialogIllustrate>();
 }
 
 }  // namespace pomora
