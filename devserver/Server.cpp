@@ -239,10 +239,18 @@ void Server::Start(std::function<void()> onFailure) {
 
     for (auto& listener : _listeners) {
         httplib::Server* server = listener->server.get();
-        listener->thread = std::thread([this, server, onFailure] {
+        std::atomic<bool>* ended = &listener->ended;
+        listener->thread = std::thread([this, server, ended, onFailure] {
             server->listen_after_bind();
+            *ended = true;
             if (!_stopping) onFailure();
         });
+    }
+    // A stop that comes before a listener runs would be lost and leave it listening for
+    // good, so the server counts as started (and says it is ready) only once all run.
+    for (auto& listener : _listeners) {
+        while (!listener->server->is_running() && !listener->ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

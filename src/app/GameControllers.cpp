@@ -25,10 +25,12 @@
 #include "dialogs/DialogCongratulations.h"
 #include "dialogs/DialogException.h"
 #include "dialogs/DialogGetTreasureChest.h"
+#include "dialogs/DialogGiftBag.h"
 #include "dialogs/DialogLoading.h"
 #include "dialogs/DialogMissRabbit.h"
 #include "dialogs/DialogMrTurtle.h"
 #include "dialogs/DialogNewItemUnlock.h"
+#include "dialogs/DialogReceiveDividends.h"
 #include "dialogs/DialogRecycle.h"
 #include "dialogs/DialogRedEnvelopeBubbles.h"
 #include "dialogs/DialogReward2.h"
@@ -68,6 +70,8 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogRecycle>();
     registry.Register<DialogReward2>();
     registry.Register<DialogCongratulations>();
+    registry.Register<DialogGiftBag>();
+    registry.Register<DialogReceiveDividends>();
     registry.Register<DialogSignin>();
     registry.Register<DialogSigninReward>();
     registry.Register<DialogSigninRule>();

@@ -1,9 +1,13 @@
 #include "board/SyntheticArea.h"
 
+#include <memory>
+
 #include "board/RedEnvelopeFlightAnim.h"
 #include "dialogs/BaseDialog.h"
 #include "dialogs/DialogCashRedEnvelope.h"
+#include "dialogs/DialogGiftBag.h"
 #include "dialogs/DialogNewItemUnlock.h"
+#include "dialogs/DialogReceiveDividends.h"
 #include "dialogs/DialogReward2.h"
 #include "net/Api.h"
 #include "net/BalanceSync.h"
@@ -61,6 +65,8 @@ void SyntheticArea::Bind(Binder& binder) {
     binder.Bind("gmSyntheticItemManual", gmSyntheticItemManual);
     binder.Bind("gmSyntheticItemAutomatic", gmSyntheticItemAutomatic);
     binder.BindController("scriptDialogNewItemUnlock", scriptDialogNewItemUnlock);
+    binder.BindController("scriptDialogReceiveDividends", scriptDialogReceiveDividends);
+    binder.BindController("scriptDialogGiftBag", scriptDialogGiftBag);
     binder.BindController("scriptDialogReward2", scriptDialogReward2);
     binder.BindController("scriptDialogCashRedEnvelope", scriptDialogCashRedEnvelope);
     binder.BindController("scriptRedEnvelopeFlightAnim", scriptRedEnvelopeFlightAnim);
@@ -183,16 +189,10 @@ void SyntheticArea::SyntheticDetection(Vec2 touchPosition) {
         if (start.Level != end.Level) {
             Swap(start, end);
         } else if (start.Level == SyntheticItem::MaxFruitLevel) {
-            int32_t startIndex = _startPosition;
-            int32_t endIndex = _endPosition;
-            auto onPrize = [this, watch = Watch(), startIndex, endIndex](int32_t picture) {
-                if (watch.Alive() && picture != -1) MergeDividend(startIndex, endIndex, picture);
-            };
-            if (onDividendDraw.Connected()) {
-                onDividendDraw.Emit(onPrize);
-            } else {
-                GetEngine().GetLog().Write("DialogReceiveDividends not available yet");
-            }
+            // The move, the player's or an automatic one, ends here: the draw decides.
+            start.Status = SyntheticItem::StatusNormal;
+            end.Status = SyntheticItem::StatusNormal;
+            OpenDividendDraw(_startPosition, _endPosition);
         } else {
             Merge(start, end, _endPosition);
         }
@@ -218,10 +218,31 @@ void SyntheticArea::Merge(SyntheticItem& start, SyntheticItem& end, int32_t endI
     if (Node* star = widget->Find("StarAnim")) star->GetAnimator()->Play("star");
     if (end.Level > data.GetCurrentLevel()) {
         // The announcement records the new highest level.
-        scriptDialogNewItemUnlock->Show([] {}, end.Level);
+        // A new fruit level earns a gift bag once its announcement is closed.
+        scriptDialogNewItemUnlock->Show([this] { scriptDialogGiftBag->Show([] {}); }, end.Level);
     } else {
         MergeReward(widget->Position());
     }
+}
+
+void SyntheticArea::OpenDividendDraw(int32_t startIndex, int32_t endIndex) {
+    _dividendDraw = DividendPair{startIndex, endIndex};
+    // The draw may report -1 (closed) and later its prize; the first prize is the only one.
+    auto paid = std::make_shared<bool>(false);
+    scriptDialogReceiveDividends->Show(
+        [this, watch = Watch(), paid, startIndex, endIndex](int32_t picture) {
+            if (!watch.Alive() || picture == -1 || *paid) return;
+            *paid = true;
+            _dividendDraw.reset();
+            MergeDividend(startIndex, endIndex, picture);
+        });
+}
+
+bool SyntheticArea::DividendDrawWaiting() const {
+    if (!_dividendDraw) return false;
+    auto& items = Data().GameItems();
+    return items.at(_dividendDraw->start).Level == SyntheticItem::MaxFruitLevel &&
+           items.at(_dividendDraw->end).Level == SyntheticItem::MaxFruitLevel;
 }
 
 // ----- what a merge pays beyond the new fruit
@@ -407,6 +428,8 @@ Routine SyntheticArea::AutomaticSynthesis() {
     int32_t endIndex = -1;
     int32_t level = 0;
     for (int32_t d : _levels) {
+        // A pair that waits for its dividend draw is not flown again and again.
+        if (d == SyntheticItem::MaxFruitLevel && DividendDrawWaiting()) continue;
         int32_t first = -1;
         for (const auto& [i, item] : items) {
             if (item.Level == d) {

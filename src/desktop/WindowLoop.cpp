@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "app/GameWorld.h"
 #include "desktop/DesktopSettings.h"
@@ -207,10 +208,13 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
             if (hooks.afterFrame) hooks.afterFrame(world, presented);
 
             if (settings.quitAfterFrames > 0) {
-                if (presented && !shown)
-                    err << "pomora: first frame presented " << MillisSince(processStart)
-                        << " ms after start (" << rendererName << " renderer)\n"
-                        << std::flush;
+                if (presented && !shown) {
+                    // One write, so that a reader never sees the line in pieces.
+                    std::ostringstream line;
+                    line << "pomora: first frame presented " << MillisSince(processStart)
+                         << " ms after start (" << rendererName << " renderer)\n";
+                    err << line.str() << std::flush;
+                }
                 if (frames >= settings.quitAfterFrames) running = false;
             }
             shown = shown || presented;

@@ -235,6 +235,10 @@ TEST_F(HomeTest, AFirstTimePlayerBuysAndMergesOnceBeforeTheTimersStart) {
     // The first merge reached a new level; once it is taken, a purchase sets nothing more.
     EXPECT_EQ(Front(), "DialogNewItemUnlock");
     Tap("DialogNewItemUnlock.gmButtonReceive");
+    // The new level's gift bag, left unopened once its close button comes.
+    EXPECT_EQ(Front(), "DialogGiftBag");
+    Wait(3.1);
+    Tap("DialogGiftBag.gmButtonClose");
     Tap("Home.gmButtonBuy");
     EXPECT_EQ(Levels()[0], 1);
 }
@@ -362,6 +366,8 @@ TEST_F(HomeTest, EachActionOfThePlayerReachesTheDiskInOneTransaction) {
         {"sale",
          [&] {
              Tap("DialogNewItemUnlock.gmButtonReceive");  // the merge reached a new level
+             host->Advance(3.1);                          // and brought a gift bag
+             Tap("DialogGiftBag.gmButtonClose");
              host->Drag(FruitCenter(1), HeadlessHost::Center(Widget("Home.gmRecycel")));
              Tap("DialogRecycle.gmButtonRecycle");
          },
