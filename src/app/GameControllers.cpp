@@ -3,17 +3,21 @@
 #include "app/AutomaticSynthesisCountdown.h"
 #include "app/ButtonHandler.h"
 #include "app/CashBalances.h"
+#include "app/DevHelper.h"
 #include "app/DialogIllustrate.h"
 #include "app/DialogPokedex.h"
 #include "app/FreeCoin.h"
 #include "app/Home.h"
 #include "app/Loading.h"
+#include "app/LogOut.h"
 #include "app/Login.h"
 #include "app/MainScene.h"
 #include "app/MyFruit.h"
 #include "app/OnlineTime.h"
 #include "app/Rabbit.h"
 #include "app/RedEnvelopeBubbles.h"
+#include "app/Settings.h"
+#include "app/Test.h"
 #include "app/TreasureChest.h"
 #include "app/Turtle.h"
 #include "app/Tutorial.h"
@@ -89,6 +93,10 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<MyFruit>();
     registry.Register<DialogPokedex>();
     registry.Register<DialogIllustrate>();
+    registry.Register<Settings>();
+    registry.Register<LogOut>();
+    registry.Register<DevHelper>();
+    registry.Register<Test>();
 }
 
 }  // namespace pomora
