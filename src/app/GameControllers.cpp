@@ -4,12 +4,15 @@
 #include "app/ButtonHandler.h"
 #include "app/CashBalances.h"
 #include "app/DevHelper.h"
+#include "app/DialogIllustrate.h"
+#include "app/DialogPokedex.h"
 #include "app/FreeCoin.h"
 #include "app/Home.h"
 #include "app/Loading.h"
 #include "app/LogOut.h"
 #include "app/Login.h"
 #include "app/MainScene.h"
+#include "app/MyFruit.h"
 #include "app/OnlineTime.h"
 #include "app/Rabbit.h"
 #include "app/RedEnvelopeBubbles.h"
@@ -101,6 +104,9 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogRedEnvelopesInsufficient>();
     registry.Register<DialogTransferSuccess>();
     registry.Register<DialogInsufficientBalance>();
+    registry.Register<MyFruit>();
+    registry.Register<DialogPokedex>();
+    registry.Register<DialogIllustrate>();
     registry.Register<Settings>();
     registry.Register<LogOut>();
     registry.Register<DevHelper>();
