@@ -25,11 +25,8 @@ constexpr const char* kBubble = "RedEnvelopeBubbles.gmButtonRedEnvelopeBubbles1"
 
 class RedEnvelopeDialogsTest : public test::OnlineGameFixture {
 public:
-    using GameFixture::Front;
-    using GameFixture::host;
+    // The cases below are tables of lambdas that drive the game through the fixture.
     using GameFixture::Tap;
-    using GameFixture::TextOf;
-    using GameFixture::Visible;
     using GameFixture::Widget;
     using OnlineGameFixture::Click;
     using OnlineGameFixture::closes;
@@ -41,7 +38,6 @@ public:
     void Start() {
         StartOnline(Finished(), 10.5);
         ASSERT_TRUE(Visible(kBubble));
-        (void)Paths();
     }
 };
 

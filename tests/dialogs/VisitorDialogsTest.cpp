@@ -27,13 +27,8 @@ constexpr const char* kTurtle = "Turtle.gmButton";
 
 class VisitorDialogsTest : public test::OnlineGameFixture {
 public:
-    using GameFixture::Data;
-    using GameFixture::Front;
-    using GameFixture::host;
+    // The cases below are tables of lambdas that drive the game through the fixture.
     using GameFixture::Tap;
-    using GameFixture::TextOf;
-    using GameFixture::Visible;
-    using GameFixture::Widget;
     using OnlineGameFixture::Click;
 
     // The balances heard once; the visitors come when the test sends them.
