@@ -103,16 +103,23 @@ WindowSize FittingWindowSize() {
 
 int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point processStart,
                   std::ostream& err, const WindowLoopHooks& hooks) {
-    // Asked first, so that the GL's answer comes while the game starts up.
-    std::optional<GlProbe> probe;
-    if (settings.renderer == RendererKind::Auto) probe.emplace();
     std::string error;
-    std::optional<Fonts> fonts = FindFonts(error);
-    if (!fonts) {
+    if (!PrepareDataDir(settings.dataDir, error)) {
         err << "pomora: " << error << "\n";
         return 1;
     }
-    if (!PrepareDataDir(settings.dataDir, error)) {
+    // The GL's answer of an earlier start, or a probe asked at once, so that its answer comes
+    // while the game starts up.
+    std::string glKey;
+    std::optional<GlProbe::Answer> knownGl;
+    std::optional<GlProbe> probe;
+    if (settings.renderer == RendererKind::Auto) {
+        glKey = GlMemoKey();
+        knownGl = RecallGlAnswer(settings.dataDir, glKey);
+        if (!knownGl) probe.emplace();
+    }
+    std::optional<Fonts> fonts = FindFonts(error);
+    if (!fonts) {
         err << "pomora: " << error << "\n";
         return 1;
     }
@@ -162,9 +169,11 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
         Engine& engine = world.GetEngine();
 
         // Made once the world has started, so that a probe of the GL has had that time.
+        std::optional<GlProbe::Answer> asked;
         sdlRenderer.reset(CreateWindowRenderer(window.get(), settings.renderer, settings.vsync,
-                                               probe ? &*probe : nullptr, log));
+                                               probe ? &*probe : nullptr, log, knownGl, &asked));
         probe.reset();
+        if (asked) RememberGlAnswer(settings.dataDir, glKey, *asked);
         if (!sdlRenderer) {
             err << "pomora: cannot draw into the window: " << SDL_GetError() << "\n";
             return 1;
