@@ -14,18 +14,14 @@
 #include "platform/Node.h"
 #include "platform/Widgets.h"
 #include "sdk/SdkClient.h"
-#include "support/GameFixture.h"
-#include "support/LocalBackend.h"
+#include "support/OnlineGameFixture.h"
 #include "support/SaveFile.h"
-#include "support/TempDir.h"
 
 namespace pomora {
 namespace {
 
-class SettingsTest : public test::GameFixture {
+class SettingsTest : public test::OnlineGameFixture {
 protected:
-    ~SettingsTest() override { host.reset(); }  // its connections go before the backend does
-
     void OpenSettings() {
         Tap("Home.gmButtonAvatar");
         ASSERT_EQ(Front(), std::optional<std::string>("Settings"));
@@ -55,9 +51,6 @@ protected:
             keys.push_back(key);
         return keys;
     }
-
-    test::TempDir dir;
-    std::unique_ptr<test::LocalBackend> backend;
 };
 
 TEST_F(SettingsTest, EveryTenthTapOnTheAvatarShowsTheUserIdWithoutASound) {
@@ -175,13 +168,9 @@ TEST_F(SettingsTest, LogOutWithoutTheTickErasesNothing) {
 // On the phone against the devserver, on a store file: the player logs out, the game quits with
 // nothing of the player left on disk, in the SDK or in memory, and the next start logs in anew.
 TEST_F(SettingsTest, AfterLogOutARestartIsANewPlayer) {
-    backend = std::make_unique<test::LocalBackend>();
     auto boot = [&](Prefs prefs) {
-        HeadlessOptions o = Options(RunMode::Device);
-        o.http = nullptr;
-        backend->Apply(o.settings);
+        HeadlessOptions o = OnlineOptions(std::move(prefs));
         o.dataDir = dir.Path();
-        o.prefs = std::move(prefs);
         host = std::make_unique<HeadlessHost>(std::move(o));
         host->Start();
         host->Frames(2);

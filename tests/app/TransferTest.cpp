@@ -17,8 +17,7 @@
 #include "net/BalanceSync.h"
 #include "platform/Widgets.h"
 #include "support/DevServer.h"
-#include "support/GameFixture.h"
-#include "support/LocalBackend.h"
+#include "support/OnlineGameFixture.h"
 
 namespace pomora {
 namespace {
@@ -37,10 +36,8 @@ constexpr const char* kOptions = R"({"code": 0, "data": {
     {"id": 102, "balance": "5", "tipBar1": "热门"}
   ]}})";
 
-class TransferTest : public test::GameFixture {
+class TransferTest : public test::OnlineGameFixture {
 protected:
-    ~TransferTest() override { host.reset(); }  // its connections go before the backend does
-
     // The options answer above (or `options`), every other request failing, in the editor: the
     // SDK records a withdrawal and never answers it.
     void StartScripted(std::string options = kOptions) {
@@ -90,8 +87,6 @@ protected:
     static int64_t Cents(const std::optional<std::string>& yuan) {
         return yuan ? std::llround(std::stod(*yuan) * 100) : -1;
     }
-
-    std::unique_ptr<test::LocalBackend> backend;
 };
 
 TEST_F(TransferTest, TheFirstOfferedRedOptionIsChosenAndTapsMoveTheChoice) {
@@ -260,13 +255,9 @@ TEST_F(TransferTest, AWithdrawalTheSdkNeverAnswersHoldsTheButtonForAMinute) {
 // The real thing: a player who logged in with WeChat, the simulated SDK paying out through the
 // devserver, the balance lowered there and the records listing each payout.
 TEST_F(TransferTest, AWithdrawalIsPaidOnceUnderADoubleTapAndShowsInTheRecords) {
-    backend = std::make_unique<test::LocalBackend>();
-    HeadlessOptions o = Options(RunMode::Device);
-    o.http = nullptr;
-    backend->Apply(o.settings);
     Prefs prefs = Finished();
     prefs.erase("_weChatOpenId");
-    o.prefs = prefs;
+    HeadlessOptions o = OnlineOptions(prefs);
     host = std::make_unique<HeadlessHost>(o);
     host->Start();
     host->Frames(2);
@@ -357,13 +348,8 @@ TEST_F(TransferTest, AWithdrawalIsPaidOnceUnderADoubleTapAndShowsInTheRecords) {
 
 // A refusal is the SDK's message as a toast, and the panel keeps its choice.
 TEST_F(TransferTest, ARefusedWithdrawalShowsTheMessageAndKeepsTheChoice) {
-    backend = std::make_unique<test::LocalBackend>();
-    HeadlessOptions o = Options(RunMode::Device);
-    o.http = nullptr;
-    backend->Apply(o.settings);
-    o.prefs = Finished();  // an open id the devserver never issued
-    LaunchWith(std::move(o));
-    ASSERT_TRUE(host->Settle(10));
+    LaunchWith(OnlineOptions(Finished()));  // an open id the devserver never issued
+    Settle();
     BalanceSync::Get().Record({"1", "1"});
     OpenPage();
     ASSERT_TRUE(host->Settle(10));

@@ -18,17 +18,13 @@
 #include "sdk/SdkClient.h"
 #include "sdk/SimulatedSdk.h"
 #include "state/UnitSizeUtils.h"
-#include "support/GameFixture.h"
-#include "support/LocalBackend.h"
-#include "support/TempDir.h"
+#include "support/OnlineGameFixture.h"
 
 namespace pomora {
 namespace {
 
-class SyntheticAreaRewardsTest : public test::GameFixture {
+class SyntheticAreaRewardsTest : public test::OnlineGameFixture {
 protected:
-    ~SyntheticAreaRewardsTest() override { host.reset(); }
-
     // A player whose next merges reach no new level (level 6 reached, two level-1 fruits
     // ready), on the phone against this test's devserver, the store in `dir`.
     static Prefs Player(int32_t mergesSoFar) {
@@ -38,17 +34,10 @@ protected:
         return prefs;
     }
     void Start(Prefs prefs) {
-        HeadlessOptions o = Options(RunMode::Device);
-        o.http = nullptr;
-        backend.Apply(o.settings);
+        HeadlessOptions o = OnlineOptions(std::move(prefs));
         o.dataDir = dir.Path();
-        o.prefs = std::move(prefs);
-        LaunchWith(std::move(o));
-        host->Advance(1.5);  // past the first balance sync
-        Settle();
-        (void)Paths();
+        StartWith(std::move(o), 1.5);
     }
-    void Settle() { ASSERT_TRUE(host->Settle(10)); }
 
     // Two level-1 fruits in slots 0 and 1, dropped on each other, and every answer heard.
     void MergeTwoOnes() {
@@ -60,63 +49,28 @@ protected:
         Settle();
     }
 
-    // The backend paths ("biz/report", ...) asked since the last look, and the rewarded videos
-    // asked of the SDK.
-    std::vector<std::string> Paths() {
-        Look();
-        return std::exchange(_paths, {});
-    }
-    int VideosAsked() {
-        Look();
-        return std::exchange(_videos, 0);
-    }
     // The toasts shown since the last look (the dump takes them too).
     std::vector<std::string> Toasts() {
-        Look();
+        (void)Dump();
         return std::exchange(_toasts, {});
     }
-    void Look() {
-        Json dump = host->Dump();
-        for (const auto& request : dump["http"]) {
-            std::string url = request["url"];
-            _paths.push_back(url.substr(url.find("biz/")));
-        }
+    void Looked(const Json& dump) override {
         for (const auto& toast : dump["toasts"])
             _toasts.push_back(toast.get<std::string>());
-        for (const auto& call : dump["sdk"]) {
-            if (call["op"] != "showAd") continue;
-            _videos += Json::parse(call["args"][0].get<std::string>()).value("ad_type", "") ==
-                       "REWARDED_VIDEO";
-        }
-    }
-    // The member of the JSON that the last log line beginning with `prefix` carries: what the
-    // devserver or the simulated SDK drew.
-    std::string LoggedMember(const std::string& prefix, const char* member) {
-        std::string found;
-        for (const auto& line : host->GetLog().Lines())
-            if (line.rfind(prefix, 0) == 0) found = line.substr(prefix.size());
-        EXPECT_FALSE(found.empty()) << "nothing logged as " << prefix;
-        return Json::parse(found, nullptr, false).value(member, "");
     }
     // The bodies a backend path received, as the devserver took them.
     std::vector<std::string> Received(const std::string& path) {
-        auto answer = backend.server->Https()->Get("/__received?path=" + path);
+        auto answer = backend->server->Https()->Get("/__received?path=" + path);
         EXPECT_TRUE(answer && answer->status == 200);
         return Json::parse(answer->body)["data"].get<std::vector<std::string>>();
     }
-    static int64_t Cents(const std::string& yuan) { return std::llround(std::stod(yuan) * 100); }
     int64_t Shown(const std::string& text) {
         return Cents(TextOf(text).substr(0, TextOf(text).size() - std::string("元").size()));
     }
     bool Flying() { return Board().scriptRedEnvelopeFlightAnim->GetNode().ActiveSelf(); }
 
-    test::LocalBackend backend;
-    test::TempDir dir;
-
 private:
-    std::vector<std::string> _paths;
     std::vector<std::string> _toasts;
-    int _videos = 0;
 };
 
 // A new player's merges 1 to 200, none reaching a new level, with a restart after the 100th.
@@ -275,12 +229,12 @@ TEST_F(SyntheticAreaRewardsTest, AFailedGrantStillCountsAndRefreshesAndShowsNoth
     Start(Player(5));
     int64_t cash = Shown("CashBalances.gmTextRedEnvelope");
     int32_t rewards = Data().GetRewardTimes();
-    backend.Fault("biz/report", {{"fault", "status"}, {"status", 500}});
+    backend->Fault("biz/report", {{"fault", "status"}, {"status", 500}});
     MergeTwoOnes();  // the 6th
     EXPECT_EQ(Paths(), std::vector<std::string>{"biz/report"});
     EXPECT_EQ(Data().GetRewardTimes(), rewards);
 
-    backend.Fault("biz/reward", {{"fault", "status"}, {"status", 500}});
+    backend->Fault("biz/reward", {{"fault", "status"}, {"status", 500}});
     for (int i = 0; i < 3; ++i)
         MergeTwoOnes();  // the 9th asks again
     EXPECT_EQ(Paths(), (std::vector<std::string>{"biz/report", "biz/reward", "biz/SyncIncome"}));
@@ -305,7 +259,7 @@ TEST_F(SyntheticAreaRewardsTest, TheVideosIngotsReachTheBalanceOnceThoughItClose
     Settle();
     int64_t ingots = Shown("CashBalances.gmTextIngots");
     int64_t coins = Data().GetCoin();
-    backend.Fault("biz/report", {{"fault", "status"}, {"status", 500}});  // no grant's ingots
+    backend->Fault("biz/report", {{"fault", "status"}, {"status", 500}});  // no grant's ingots
     SdkClient::GetInstance().Simulated()->SetNextAd(SimulatedSdk::AdEnd::CloseTwice);
     MergeTwoOnes();  // the 15th
     ASSERT_EQ(Front(), "DialogReward2");

@@ -10,31 +10,16 @@
 #include "platform/Widgets.h"
 #include "sdk/SdkClient.h"
 #include "sdk/SimulatedSdk.h"
-#include "support/GameFixture.h"
-#include "support/LocalBackend.h"
+#include "support/OnlineGameFixture.h"
 
 namespace pomora {
 namespace {
 
-// "3.20" -> 320.
-int64_t Cents(const std::string& yuan) {
-    size_t dot = yuan.find('.');
-    if (dot == std::string::npos) return std::stoll(yuan) * 100;
-    std::string fraction = (yuan.substr(dot + 1) + "00").substr(0, 2);
-    return std::stoll(yuan.substr(0, dot)) * 100 + std::stoll(fraction);
-}
-
-class DialogSigninTest : public test::GameFixture {
+class DialogSigninTest : public test::OnlineGameFixture {
 protected:
-    ~DialogSigninTest() override { host.reset(); }  // its connections go before the backend
-
-    // A player with the tutorial done, over the real network to a devserver of its own.
+    // A player with the tutorial done, the store on file.
     void LaunchOnBackend() {
-        backend = std::make_unique<test::LocalBackend>();
-        HeadlessOptions o = Options(RunMode::Device);
-        o.prefs = Finished();
-        o.http = nullptr;
-        backend->Apply(o.settings);
+        HeadlessOptions o = OnlineOptions(Finished());
         o.dataDir = dir.Path();
         LaunchWith(std::move(o));
     }
@@ -87,15 +72,6 @@ protected:
             "application/json"));
         return Cents(income["Amount"].get<std::string>());
     }
-    static int VideosAsked(const Json& dump) {
-        int n = 0;
-        for (const auto& call : dump["sdk"]) {
-            if (call["op"] != "showAd") continue;
-            n += Json::parse(call["args"][0].get<std::string>()).value("ad_type", "") ==
-                 "REWARDED_VIDEO";
-        }
-        return n;
-    }
     // Backend requests sent since the last look whose URL ends in `path`.
     int Sent(const Json& requests, std::string_view path) {
         int n = 0;
@@ -103,9 +79,6 @@ protected:
             n += r.value("url", "").ends_with(path);
         return n;
     }
-
-    test::TempDir dir;
-    std::unique_ptr<test::LocalBackend> backend;
 };
 
 TEST_F(DialogSigninTest, TheListShowsTheBackendsDaysMilestonesAndTodaysVideos) {
@@ -171,12 +144,12 @@ TEST_F(DialogSigninTest, AClaimPaysOnceWhateverThePlayerTapsAndTheListShowsIt) {
     int64_t video = Cents(shown.substr(0, shown.size() - std::string("元").size()));
     EXPECT_GT(video, 0);
 
-    (void)host->Dump();
+    (void)VideosAsked();
     Tap("DialogSigninReward.gmButtonReceive");
     Tap("DialogSigninReward.gmButtonReceive");
     ASSERT_TRUE(host->Settle(10));
-    Json dump = host->Dump();
-    EXPECT_EQ(VideosAsked(dump), 1);
+    Json dump = Dump();
+    EXPECT_EQ(VideosAsked(), 1);
     EXPECT_EQ(Sent(dump["http"], "biz/getSigninReward/"), 1) << dump["http"].dump(2);
     EXPECT_EQ(Sent(dump["http"], "biz/reward"), 1) << dump["http"].dump(2);
     EXPECT_EQ(BackendCash(), before + 50 + video) << "the milestone's award and the video, once";

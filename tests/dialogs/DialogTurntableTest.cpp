@@ -18,8 +18,7 @@
 #include "state/PriceUtils.h"
 #include "state/RandomUtils.h"
 #include "state/UnitSizeUtils.h"
-#include "support/GameFixture.h"
-#include "support/LocalBackend.h"
+#include "support/OnlineGameFixture.h"
 
 namespace pomora {
 namespace {
@@ -27,9 +26,9 @@ namespace {
 constexpr int64_t kCoins = 5000;
 constexpr const char* kTimesKey = "_turntable_times_2024_03_08";  // the fixture's day
 
-class DialogTurntableTest : public test::GameFixture {
+class DialogTurntableTest : public test::OnlineGameFixture {
 protected:
-    ~DialogTurntableTest() override { host.reset(); }  // before a backend goes
+    ~DialogTurntableTest() override { host.reset(); }  // before `paths`, which its handler fills
 
     // A player with `times` free spins left today and kCoins coins, the wheel opened from the
     // home screen.
@@ -77,16 +76,6 @@ protected:
     }
     std::string Amount(const char* group, size_t child) {
         return Widget(std::string("DialogReward2.") + group).Child(child)->GetText()->GetText();
-    }
-    int VideosAsked() {
-        int n = 0;
-        Json dump = host->Dump();
-        for (const auto& call : dump["sdk"]) {
-            if (call["op"] != "showAd") continue;
-            n += Json::parse(call["args"][0].get<std::string>()).value("ad_type", "") ==
-                 "REWARDED_VIDEO";
-        }
-        return n;
     }
     // Dismisses whichever popup the spin opened.
     void ClosePopup() {
@@ -288,11 +277,8 @@ TEST_F(DialogTurntableTest, ADoubleTapOnEitherButtonSpinsAndPaysOnce) {
 // leaves the front to what is really shown, the home screen. Against the real backend, whose
 // balance moves.
 TEST_F(DialogTurntableTest, ClosedWhileItTurnsTheSpinPaysOnceAndTheFrontFollowsWhatIsShown) {
-    test::LocalBackend backend;
-    HeadlessOptions o = Options(RunMode::Editor);
-    o.http = nullptr;
-    backend.Apply(o.settings);
-    o.prefs = WithCoins(kCoins);
+    HeadlessOptions o = OnlineOptions(WithCoins(kCoins));
+    o.mode = RunMode::Editor;
     LaunchWith(std::move(o));
     ASSERT_TRUE(host->Settle(10));
     const int32_t rewards = Data().GetRewardTimes();
@@ -332,20 +318,14 @@ TEST_F(DialogTurntableTest, ClosedWhileItTurnsTheSpinPaysOnceAndTheFrontFollowsW
 class DialogTurntableBackendTest : public DialogTurntableTest {
 protected:
     void Start() {
-        backend = std::make_unique<test::LocalBackend>();
-        HeadlessOptions o = Options(RunMode::Device);
-        o.http = nullptr;
-        backend->Apply(o.settings);
         Prefs prefs = WithCoins(kCoins);
         prefs[kTimesKey] = 0;
-        o.prefs = prefs;
-        LaunchWith(std::move(o));
+        LaunchWith(OnlineOptions(prefs));
         Settle();
         Tap("Home.gmButtonLottery");
         Settle();
         ASSERT_EQ(Front(), std::optional<std::string>("DialogTurntable"));
     }
-    void Settle() { ASSERT_TRUE(host->Settle(10)); }
     // A video spin that lands on `red`, through its popup.
     void VideoSpin(bool red) {
         Next(red);
@@ -360,21 +340,6 @@ protected:
             host->Frames(1);
         }
     }
-    // The member of the JSON that the last log line beginning with `prefix` carries.
-    std::string Logged(const std::string& prefix, const char* member) {
-        std::string found;
-        for (const auto& line : host->GetLog().Lines())
-            if (line.rfind(prefix, 0) == 0) found = line.substr(prefix.size());
-        EXPECT_FALSE(found.empty()) << "nothing logged as " << prefix;
-        return Json::parse(found, nullptr, false).value(member, "");
-    }
-    int64_t CashCents() {
-        std::string shown = TextOf("CashBalances.gmTextRedEnvelope");
-        return Cents(shown.substr(0, shown.size() - std::string("元").size()));
-    }
-    static int64_t Cents(const std::string& yuan) { return std::llround(std::stod(yuan) * 100); }
-
-    std::unique_ptr<test::LocalBackend> backend;
 };
 
 TEST_F(DialogTurntableBackendTest, VideoSpinsPayTheGrantOrTheCoinsWithTheVideosIngots) {
@@ -384,8 +349,8 @@ TEST_F(DialogTurntableBackendTest, VideoSpinsPayTheGrantOrTheCoinsWithTheVideosI
 
     VideoSpin(true);
     ASSERT_EQ(Front(), std::optional<std::string>("DialogReward2"));
-    const std::string granted = Logged("reward data:", "amount");
-    const std::string income = Logged("AdListenerImpl_OnClose:", "CurrentIncome");
+    const std::string granted = LoggedMember("reward data:", "amount");
+    const std::string income = LoggedMember("AdListenerImpl_OnClose:", "CurrentIncome");
     EXPECT_TRUE(Widget("DialogReward2.gmRI").ActiveSelf());
     EXPECT_EQ(Amount("gmRI", 1), "+" + granted + "元");
     EXPECT_EQ(Amount("gmRI", 3), "+" + income + "元");
@@ -401,7 +366,8 @@ TEST_F(DialogTurntableBackendTest, VideoSpinsPayTheGrantOrTheCoinsWithTheVideosI
     ASSERT_EQ(Front(), std::optional<std::string>("DialogReward2"));
     EXPECT_TRUE(Widget("DialogReward2.gmCI").ActiveSelf());
     EXPECT_EQ(Amount("gmCI", 1), "+" + UnitSizeUtils::GetUnit(twelve));
-    EXPECT_EQ(Amount("gmCI", 3), "+" + Logged("AdListenerImpl_OnClose:", "CurrentIncome") + "元");
+    EXPECT_EQ(Amount("gmCI", 3),
+              "+" + LoggedMember("AdListenerImpl_OnClose:", "CurrentIncome") + "元");
     EXPECT_EQ(Data().GetCoin(), kCoins + twelve);
     EXPECT_EQ(Data().GetRewardTimes(), rewards + 1) << "coins ask no grant";
     EXPECT_EQ(CashCents(), cash + Cents(granted));

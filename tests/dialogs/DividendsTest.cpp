@@ -14,15 +14,14 @@
 #include "platform/Random.h"
 #include "platform/Widgets.h"
 #include "state/RandomUtils.h"
-#include "support/GameFixture.h"
-#include "support/LocalBackend.h"
+#include "support/OnlineGameFixture.h"
 
 namespace pomora {
 namespace {
 
 constexpr int kTop = SyntheticItem::MaxFruitLevel;
 
-class DividendsTest : public test::GameFixture {
+class DividendsTest : public test::OnlineGameFixture {
 public:
     // The cases below are tables of lambdas that drive the game through the fixture.
     using GameFixture::Data;
@@ -31,18 +30,10 @@ public:
     using GameFixture::Levels;
     using GameFixture::Tap;
 
-    ~DividendsTest() override { host.reset(); }  // its connections go first
-
-    // A logged-in player on the phone against a devserver of this test's own, with the
-    // simulated SDK placing the draw's advertisements.
+    // With the simulated SDK placing the draw's advertisements.
     void StartGame(Prefs prefs) {
-        backend = std::make_unique<test::LocalBackend>();
-        HeadlessOptions o = Options(RunMode::Device);
-        o.http = nullptr;
-        backend->Apply(o.settings);
-        o.prefs = std::move(prefs);
-        LaunchWith(std::move(o));
-        ASSERT_TRUE(host->Settle(10));
+        LaunchWith(OnlineOptions(std::move(prefs)));
+        Settle();
     }
 
     DialogReceiveDividends& Draw() { return *host->World().Find<DialogReceiveDividends>(); }
@@ -80,8 +71,6 @@ public:
         prefs["_current_level"] = current;
         return prefs;
     }
-
-    std::unique_ptr<test::LocalBackend> backend;
 };
 
 TEST_F(DividendsTest, TheFirstFiveDrawsLandOnThePrizeCellsInTurnAtTheLightsPace) {

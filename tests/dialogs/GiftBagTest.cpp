@@ -12,8 +12,7 @@
 
 #include "dialogs/DialogGiftBag.h"
 #include "platform/Widgets.h"
-#include "support/GameFixture.h"
-#include "support/LocalBackend.h"
+#include "support/OnlineGameFixture.h"
 
 namespace pomora {
 namespace {
@@ -21,84 +20,14 @@ namespace {
 constexpr const char* kOpen = "DialogGiftBag.gmButtonOpen";
 constexpr const char* kClose = "DialogGiftBag.gmButtonClose";
 
-class GiftBagTest : public test::GameFixture {
+class GiftBagTest : public test::OnlineGameFixture {
 protected:
-    ~GiftBagTest() override { host.reset(); }  // its connections go first
+    // The balances heard once.
+    void Start(Prefs prefs = Finished()) { StartOnline(std::move(prefs), 1.5); }
 
-    // A logged-in player on the phone against a devserver of this test's own, the balances
-    // heard once.
-    void Start(Prefs prefs = Finished()) {
-        backend = std::make_unique<test::LocalBackend>();
-        HeadlessOptions o = Options(RunMode::Device);
-        o.http = nullptr;
-        backend->Apply(o.settings);
-        o.prefs = std::move(prefs);
-        LaunchWith(std::move(o));
-        host->Advance(1.5);
-        Settle();
-        (void)Dump();
-    }
-    void Settle() { ASSERT_TRUE(host->Settle(10)); }
-
-    DialogGiftBag& Bag() { return *host->World().Find<DialogGiftBag>(); }
+    DialogGiftBag& Bag() { return Get<DialogGiftBag>(); }
     void ShowBag() {
         Bag().Show([this] { ++closes; });
-    }
-    // The dump, the backend paths ("biz/report", ...) and the SDK calls kept for the looks below.
-    Json Dump() {
-        Json dump = host->Dump();
-        for (const auto& request : dump["http"]) {
-            std::string url = request["url"];
-            _paths.push_back(url.substr(url.find("biz/")));
-        }
-        for (const auto& call : dump["sdk"]) {
-            if (call["op"] == "showAd") _ads.push_back(call["args"][0].get<std::string>());
-        }
-        return dump;
-    }
-    std::vector<std::string> Paths() {
-        (void)Dump();
-        return std::exchange(_paths, {});
-    }
-    // The advertisements asked of the SDK since the last look, by their "ad_type".
-    std::vector<std::string> Ads() {
-        (void)Dump();
-        std::vector<std::string> types;
-        for (const std::string& ad : std::exchange(_ads, {}))
-            types.push_back(Json::parse(ad).value("ad_type", ""));
-        return types;
-    }
-    int Videos() {
-        int n = 0;
-        for (const std::string& type : Ads())
-            n += type == "REWARDED_VIDEO";
-        return n;
-    }
-    int Grants() {
-        int n = 0;
-        for (const std::string& path : Paths())
-            n += path == "biz/reward";
-        return n;
-    }
-    // The member of the JSON that the last log line beginning with `prefix` carries: what the
-    // backend or the SDK answered, which the devserver and the simulated SDK draw at random.
-    std::string LoggedMember(const std::string& prefix, const char* member) {
-        std::string found;
-        for (const auto& line : host->GetLog().Lines())
-            if (line.rfind(prefix, 0) == 0) found = line.substr(prefix.size());
-        EXPECT_FALSE(found.empty()) << "nothing logged as " << prefix;
-        return Json::parse(found, nullptr, false).value(member, "");
-    }
-    // The cash balance the home screen shows, in cents.
-    int64_t CashCents() {
-        std::string shown = TextOf("CashBalances.gmTextRedEnvelope");
-        return Cents(shown.substr(0, shown.size() - std::string("元").size()));
-    }
-    static int64_t Cents(const std::string& yuan) { return std::llround(std::stod(yuan) * 100); }
-    std::pair<std::string, std::string> Popup() {
-        Node& group = Widget("DialogReward2.gmRI");
-        EXPECT_TRUE(group.ActiveSelf());
-        return {group.Child(1)->GetText()->GetText(), group.Child(3)->GetText()->GetText()};
     }
     // The close button comes back only after the bag's first three seconds.
     void ExpectCloseAfterThreeSeconds() {
@@ -108,13 +37,6 @@ protected:
         host->Advance(0.2);
         EXPECT_TRUE(Visible(kClose));
     }
-
-    std::unique_ptr<test::LocalBackend> backend;
-    int closes = 0;
-
-private:
-    std::vector<std::string> _paths;
-    std::vector<std::string> _ads;
 };
 
 TEST_F(GiftBagTest, ANewFruitLevelBringsTheBagWhoseVideoPaysTheGrantWithItsIngots) {
@@ -146,7 +68,7 @@ TEST_F(GiftBagTest, ANewFruitLevelBringsTheBagWhoseVideoPaysTheGrantWithItsIngot
     Tap(kOpen);
     EXPECT_EQ(host->TakeSounds(), std::vector<std::string>{"CLICK"});
     Settle();
-    EXPECT_EQ(Videos(), 1);
+    EXPECT_EQ(VideosAsked(), 1);
     EXPECT_EQ(Paths(), (std::vector<std::string>{"biz/reward", "biz/SyncIncome"}));
     EXPECT_EQ(Data().GetRewardTimes(), rewards + 1);
     EXPECT_EQ(Front(), "DialogReward2");
@@ -200,7 +122,7 @@ TEST_F(GiftBagTest, ADoubleTapOnOpenPaysOnceAndAFailedGrantCountsButClosesNothin
     Widget(kOpen).GetButton()->Click();
     Widget(kOpen).GetButton()->Click();
     Settle();
-    EXPECT_EQ(Videos(), 1);
+    EXPECT_EQ(VideosAsked(), 1);
     EXPECT_EQ(Grants(), 1);
     EXPECT_EQ(Data().GetRewardTimes(), rewards + 1);
     EXPECT_EQ(CashCents(), cash + Cents(LoggedMember("reward data:", "amount")));

@@ -16,98 +16,29 @@
 #include "platform/Widgets.h"
 #include "sdk/SdkClient.h"
 #include "sdk/SimulatedSdk.h"
-#include "support/GameFixture.h"
-#include "support/LocalBackend.h"
+#include "support/OnlineGameFixture.h"
 
 namespace pomora {
 namespace {
 
 constexpr const char* kBubble = "RedEnvelopeBubbles.gmButtonRedEnvelopeBubbles1";
 
-class RedEnvelopeDialogsTest : public test::GameFixture {
+class RedEnvelopeDialogsTest : public test::OnlineGameFixture {
 public:
-    using GameFixture::Front;
-    using GameFixture::host;
+    // The cases below are tables of lambdas that drive the game through the fixture.
     using GameFixture::Tap;
-    using GameFixture::TextOf;
-    using GameFixture::Visible;
     using GameFixture::Widget;
+    using OnlineGameFixture::Click;
+    using OnlineGameFixture::closes;
+    using OnlineGameFixture::Get;
+    using OnlineGameFixture::Settle;
+    using OnlineGameFixture::VideosAsked;
 
-    ~RedEnvelopeDialogsTest() override { host.reset(); }  // its connections go first
-
-    // A logged-in player on the phone against a devserver of this test's own, the balances
-    // heard once and the first bubble up.
+    // The balances heard once and the first bubble up.
     void Start() {
-        backend = std::make_unique<test::LocalBackend>();
-        HeadlessOptions o = Options(RunMode::Device);
-        o.http = nullptr;
-        backend->Apply(o.settings);
-        o.prefs = Finished();
-        LaunchWith(std::move(o));
-        host->Advance(10.5);
-        Settle();
+        StartOnline(Finished(), 10.5);
         ASSERT_TRUE(Visible(kBubble));
-        (void)Paths();
     }
-    void Settle() { ASSERT_TRUE(host->Settle(10)); }
-
-    template <class T>
-    T& Get() {
-        return *host->World().Find<T>();
-    }
-    // The backend paths the game asked since the last look ("biz/report", ...).
-    std::vector<std::string> Paths() {
-        (void)Dump();
-        return std::exchange(_paths, {});
-    }
-    // The dump, its requests kept for Paths().
-    Json Dump() {
-        Json dump = host->Dump();
-        for (const auto& request : dump["http"]) {
-            std::string url = request["url"];
-            _paths.push_back(url.substr(url.find("biz/")));
-        }
-        return dump;
-    }
-    // Rewarded videos asked of the SDK since the last look.
-    int VideosAsked() {
-        int n = 0;
-        Json dump = Dump();
-        for (const auto& call : dump["sdk"]) {
-            if (call["op"] != "showAd") continue;
-            n += Json::parse(call["args"][0].get<std::string>()).value("ad_type", "") ==
-                 "REWARDED_VIDEO";
-        }
-        return n;
-    }
-    // The member of the JSON that the last log line beginning with `prefix` carries: what the
-    // backend or the SDK answered, which the devserver and the simulated SDK draw at random.
-    std::string Logged(const std::string& prefix, const char* member) {
-        std::string found;
-        for (const auto& line : host->GetLog().Lines())
-            if (line.rfind(prefix, 0) == 0) found = line.substr(prefix.size());
-        EXPECT_FALSE(found.empty()) << "nothing logged as " << prefix;
-        return Json::parse(found, nullptr, false).value(member, "");
-    }
-    // The cash balance the home screen shows, in cents.
-    int64_t CashCents() {
-        std::string shown = TextOf("CashBalances.gmTextRedEnvelope");
-        return Cents(shown.substr(0, shown.size() - std::string("元").size()));
-    }
-    static int64_t Cents(const std::string& yuan) { return std::llround(std::stod(yuan) * 100); }
-    // The two amounts of the popup's cash-and-ingots form.
-    std::pair<std::string, std::string> Popup() {
-        Node& group = Widget("DialogReward2.gmRI");
-        EXPECT_TRUE(group.ActiveSelf());
-        return {group.Child(1)->GetText()->GetText(), group.Child(3)->GetText()->GetText()};
-    }
-    void Click(const std::string& button) { Widget(button).GetButton()->Click(); }
-
-    std::unique_ptr<test::LocalBackend> backend;
-    int closes = 0;  // of the case's dialog
-
-private:
-    std::vector<std::string> _paths;
 };
 
 TEST_F(RedEnvelopeDialogsTest, ABubblePaysTheGrantAfterItsVideoAndGoesWhenThePopupDoes) {
@@ -119,7 +50,7 @@ TEST_F(RedEnvelopeDialogsTest, ABubblePaysTheGrantAfterItsVideoAndGoesWhenThePop
     Settle();
     EXPECT_EQ(Paths(), std::vector<std::string>{"biz/report"});
     EXPECT_EQ(TextOf("DialogRedEnvelopeBubbles.gmTextRewardValue"),
-              Logged("data:", "amount") + "元")
+              LoggedMember("data:", "amount") + "元")
         << "the preview is the backend's text as it came";
 
     Tap("DialogRedEnvelopeBubbles.gmButtonDoubleReceive");
@@ -128,8 +59,8 @@ TEST_F(RedEnvelopeDialogsTest, ABubblePaysTheGrantAfterItsVideoAndGoesWhenThePop
     EXPECT_EQ(Data().GetRewardTimes(), rewards + 1);
     EXPECT_EQ(Front(), "DialogReward2");
     EXPECT_FALSE(Visible("DialogRedEnvelopeBubbles.gmButtonDoubleReceive"));
-    std::string granted = Logged("reward data:", "amount");
-    std::string income = Logged("AdListenerImpl_OnClose:", "CurrentIncome");
+    std::string granted = LoggedMember("reward data:", "amount");
+    std::string income = LoggedMember("AdListenerImpl_OnClose:", "CurrentIncome");
     EXPECT_EQ(Popup(), std::make_pair("+" + granted + "元", "+" + income + "元"))
         << "the granted cash (which may differ from the preview) and the video's ingots";
     EXPECT_EQ(CashCents(), cash + Cents(granted)) << "the backend's balance moved, and we heard";
@@ -226,9 +157,9 @@ TEST_F(RedEnvelopeDialogsTest, TheCashEnvelopeLeadsToTheJackpotWhichReportsThenG
     Settle();
     EXPECT_EQ(Paths(), (std::vector<std::string>{"biz/report", "biz/reward", "biz/SyncIncome"}))
         << "the preview, then at once the grant, with no tap";
-    EXPECT_EQ(TextOf("DialogSuperJackpot.gmTextAmount"), Logged("data:", "amount") + "元");
+    EXPECT_EQ(TextOf("DialogSuperJackpot.gmTextAmount"), LoggedMember("data:", "amount") + "元");
     EXPECT_EQ(Data().GetRewardTimes(), rewards + 1);
-    EXPECT_EQ(CashCents(), cash + Cents(Logged("reward data:", "amount")));
+    EXPECT_EQ(CashCents(), cash + Cents(LoggedMember("reward data:", "amount")));
     EXPECT_EQ(closed, 0);
     Tap("DialogSuperJackpot.gmButtonReceive");
     EXPECT_EQ(closed, 1);
@@ -299,7 +230,7 @@ TEST_F(RedEnvelopeDialogsTest, EachRewardButtonPaysOnceUnderADoubleTap) {
             grants += path == "biz/reward";
         EXPECT_EQ(grants, c.grants);
         EXPECT_EQ(Data().GetRewardTimes(), rewards + c.grants);
-        EXPECT_EQ(CashCents(), cash + Cents(Logged("reward data:", "amount")));
+        EXPECT_EQ(CashCents(), cash + Cents(LoggedMember("reward data:", "amount")));
         EXPECT_EQ(closes, c.closes);
         EXPECT_FALSE(Front().has_value());
         host.reset();

@@ -16,8 +16,7 @@
 #include "sdk/SdkClient.h"
 #include "sdk/SimulatedSdk.h"
 #include "state/UnitSizeUtils.h"
-#include "support/GameFixture.h"
-#include "support/LocalBackend.h"
+#include "support/OnlineGameFixture.h"
 
 namespace pomora {
 namespace {
@@ -26,27 +25,15 @@ constexpr const char* kChest = "TreasureChest.gmButton";
 constexpr const char* kRabbit = "Rabbit.gmButton";
 constexpr const char* kTurtle = "Turtle.gmButton";
 
-class VisitorDialogsTest : public test::GameFixture {
+class VisitorDialogsTest : public test::OnlineGameFixture {
 public:
-    using GameFixture::Data;
-    using GameFixture::Front;
-    using GameFixture::host;
+    // The cases below are tables of lambdas that drive the game through the fixture.
     using GameFixture::Tap;
-    using GameFixture::TextOf;
-    using GameFixture::Visible;
-    using GameFixture::Widget;
+    using OnlineGameFixture::Click;
 
-    ~VisitorDialogsTest() override { host.reset(); }  // its connections go first
-
-    // A logged-in player on the phone against a devserver of this test's own, the balances
-    // heard once; the visitors come when the test sends them.
+    // The balances heard once; the visitors come when the test sends them.
     void Start(Prefs prefs = Finished()) {
-        backend = std::make_unique<test::LocalBackend>();
-        HeadlessOptions o = Options(RunMode::Device);
-        o.http = nullptr;
-        backend->Apply(o.settings);
-        o.prefs = std::move(prefs);
-        LaunchWith(std::move(o));
+        LaunchWith(OnlineOptions(std::move(prefs)));
         host->World().Find<Visitors>()->CancelAllInvokes();
         host->Advance(1.5);
         Settle();
@@ -54,7 +41,6 @@ public:
         (void)host->TakeToasts();
         (void)host->TakeSounds();
     }
-    void Settle() { ASSERT_TRUE(host->Settle(10)); }
     // Sends a visitor out and lets it come to rest where the player can tap it.
     void Come(const std::string& visitor) {
         Visitors& visitors = *host->World().Find<Visitors>();
@@ -67,65 +53,7 @@ public:
         (void)Paths();  // the balance syncs meanwhile
     }
     bool Here(const std::string& visitor) { return Widget(visitor).ActiveInHierarchy(); }
-
-    // The backend paths the game asked since the last look ("biz/report", ...).
-    std::vector<std::string> Paths() {
-        (void)Dump();
-        return std::exchange(_paths, {});
-    }
-    int Grants() {
-        int n = 0;
-        for (const std::string& path : Paths())
-            n += path == "biz/reward";
-        return n;
-    }
-    Json Dump() {
-        Json dump = host->Dump();
-        for (const auto& request : dump["http"]) {
-            std::string url = request["url"];
-            _paths.push_back(url.substr(url.find("biz/")));
-        }
-        for (const auto& call : dump["sdk"]) {
-            if (call["op"] != "showAd") continue;
-            _videos += Json::parse(call["args"][0].get<std::string>()).value("ad_type", "") ==
-                       "REWARDED_VIDEO";
-        }
-        return dump;
-    }
-    // Rewarded videos asked of the SDK since the last look.
-    int VideosAsked() {
-        (void)Dump();
-        return std::exchange(_videos, 0);
-    }
-    // The member of the JSON that the last log line beginning with `prefix` carries.
-    std::string Logged(const std::string& prefix, const char* member) {
-        std::string found;
-        for (const auto& line : host->GetLog().Lines())
-            if (line.rfind(prefix, 0) == 0) found = line.substr(prefix.size());
-        EXPECT_FALSE(found.empty()) << "nothing logged as " << prefix;
-        return Json::parse(found, nullptr, false).value(member, "");
-    }
-    int64_t CashCents() {
-        std::string shown = TextOf("CashBalances.gmTextRedEnvelope");
-        return Cents(shown.substr(0, shown.size() - std::string("元").size()));
-    }
-    static int64_t Cents(const std::string& yuan) { return std::llround(std::stod(yuan) * 100); }
-    // The two amounts of the popup's group `group` ("gmRI", "gmCI").
-    std::pair<std::string, std::string> Popup(const std::string& group) {
-        Node& node = Widget("DialogReward2." + group);
-        EXPECT_TRUE(node.ActiveSelf());
-        return {node.Child(1)->GetText()->GetText(), node.Child(3)->GetText()->GetText()};
-    }
-    // A click that lands whether or not the button is still on the screen: the second of two
-    // taps that both arrived before the first took the dialog away.
-    void Click(const std::string& button) { Widget(button).GetButton()->Click(); }
     SimulatedSdk& Sdk() { return *SdkClient::GetInstance().Simulated(); }
-
-    std::unique_ptr<test::LocalBackend> backend;
-
-private:
-    std::vector<std::string> _paths;
-    int _videos = 0;
 };
 
 // The chest and the rabbit: one cash red envelope from the backend per video.
@@ -167,8 +95,8 @@ TEST_F(VisitorDialogsTest, TheChestAndTheRabbitPayTheGrantAfterAVideoAndGoWithTh
         }
         EXPECT_EQ(Front(), "DialogReward2");
         EXPECT_FALSE(Visible(c.video));
-        std::string granted = Logged("reward data:", "amount");
-        std::string income = Logged("AdListenerImpl_OnClose:", "CurrentIncome");
+        std::string granted = LoggedMember("reward data:", "amount");
+        std::string income = LoggedMember("AdListenerImpl_OnClose:", "CurrentIncome");
         EXPECT_EQ(Popup("gmRI"), std::make_pair("+" + granted + "元", "+" + income + "元"));
         EXPECT_EQ(CashCents(), cash + Cents(granted)) << "the backend's balance moved";
 
@@ -322,7 +250,7 @@ TEST_F(VisitorDialogsTest, TheTurtlePaysItsSmallAmountOrTenRecyclingPricesAfterA
     Settle();
     EXPECT_EQ(Data().GetCoin(), coins + 10 * price);
     EXPECT_EQ(Front(), "DialogReward2");
-    std::string income = Logged("AdListenerImpl_OnClose:", "CurrentIncome");
+    std::string income = LoggedMember("AdListenerImpl_OnClose:", "CurrentIncome");
     EXPECT_EQ(Popup("gmCI"),
               std::make_pair("+" + UnitSizeUtils::GetUnit(10 * price), "+" + income + "元"))
         << "the coins credited";
