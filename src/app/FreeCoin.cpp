@@ -1,6 +1,7 @@
 #include "app/FreeCoin.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "dialogs/DialogReward2.h"
 #include "platform/Binder.h"
@@ -78,9 +79,12 @@ void FreeCoin::OnClose(const std::string& adInfo) {
     int32_t b = data.GetBuyTimes();
     GetEngine().GetLog().Write("当前购买次数:" + std::to_string(b));
     int64_t reward = 0;
-    for (int32_t i = 0; i < 12; ++i)
-        reward = coins::Add(reward, PriceUtils::GetPrice(b + i));
-    Json info = Json::parse(adInfo, nullptr, false);
+    for (int32_t i = 0; i < 12; ++i) {
+        // A count at the top of its range prices the rest as the top purchase.
+        int32_t times = b <= INT32_MAX - i ? b + i : INT32_MAX;
+        reward = coins::Add(reward, PriceUtils::GetPrice(times));
+    }
+    Json info = JsonUtils::TryParse(adInfo);
     if (!info.is_object()) {
         // Nothing is paid for information that cannot be read.
         GetEngine().GetLog().Write("FreeCoin adInfo is not a JSON object: " + adInfo);

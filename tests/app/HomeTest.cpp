@@ -274,6 +274,23 @@ TEST_F(HomeTest, CoinCreditsStopAtTheTopInsteadOfWrapping) {
     EXPECT_EQ(Store().GetString("_COIN"), std::to_string(kTop));
 }
 
+// Stored counts at the top of their range (as a damaged or edited save may hold them) price
+// and add without wrapping; the sanitizer build catches a signed overflow here.
+TEST_F(HomeTest, CountsAtTheTopOfTheirRangeStayThere) {
+    constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+    Prefs prefs = WithBoard({3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    prefs["_buy_times"] = kTop;
+    prefs["_item_amount"] = kTop;
+    prefs["_current_level"] = 3;
+    Launch(prefs);
+    host->World().Find<FreeCoin>()->OnClose(std::string(EditorSdk::AD_INFO));
+    EXPECT_EQ(Data().GetCoin(), std::numeric_limits<int64_t>::max()) << "twelve top prices";
+    Tap("DialogReward2.gmButtonReceiver");
+    DragSlot(0, 1);  // the next new level adds its amount to the total
+    EXPECT_EQ(Front(), "DialogNewItemUnlock");
+    EXPECT_EQ(Store().GetInt("_item_amount"), kTop);
+}
+
 // The simulated SDK's video as the window shows it: a countdown, a skip that pays nothing, and
 // a close once the seconds are over that pays the offer.
 TEST_F(HomeTest, TheVideoOverlayCountsDownAndOnlyAVideoWatchedThroughPays) {
