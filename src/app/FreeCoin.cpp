@@ -60,7 +60,7 @@ void FreeCoin::RefreshFreeCoin() {
     int64_t coins = data.GetCoin();
     onChecked.Emit();
     Node& buy = gmButtonBuy->GetNode();
-    bool affordable = coins > price;
+    bool affordable = coins::CanPay(coins, price);
     if (IsShowing() == affordable) affordable ? Hide() : Show();
     if (buy.ActiveSelf() != affordable) buy.SetActive(affordable);
 }

@@ -41,7 +41,8 @@ HeadlessHost::HeadlessHost(HeadlessOptions options)
       _random(_options.seed) {
     if (_options.dataDir) {
         _store = std::make_unique<PreferenceStore>(
-            OpenSqlitePreferences((*_options.dataDir / "prefs.sqlite3").string()));
+            OpenSqlitePreferences((*_options.dataDir / "prefs.sqlite3").string(),
+                                  [this](const std::string& line) { _log.Write(line); }));
     } else if (_options.backend) {
         _store = std::make_unique<PreferenceStore>(_options.backend());
     } else {

@@ -149,8 +149,11 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& stdinStream,
             if (auto error = ApplyOrigin(*v, target, flag.c_str()); !error.empty())
                 return bad(error);
         } else if (flag == "--payload-key-file") {
-            if (auto error = ReadPayloadKeyFile(*v, options.settings.payloadKey); !error.empty())
+            std::string warning;
+            if (auto error = ReadPayloadKeyFile(*v, options.settings.payloadKey, &warning);
+                !error.empty())
                 return bad(error);
+            if (!warning.empty()) err << "pomora --headless: warning: " << warning << "\n";
         } else if (flag == "--ca-file") {
             if (auto error = ApplyCaFile(*v, options.settings.caFile, "--ca-file"); !error.empty())
                 return bad(error);

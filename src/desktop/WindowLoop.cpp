@@ -116,7 +116,8 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
     std::unique_ptr<PreferenceStore> store;
     try {
         store = std::make_unique<PreferenceStore>(
-            OpenSqlitePreferences((settings.dataDir / "prefs.sqlite3").string()));
+            OpenSqlitePreferences((settings.dataDir / "prefs.sqlite3").string(),
+                                  [&log](const std::string& line) { log.Write(line); }));
     } catch (const std::exception& e) {
         err << "pomora: " << e.what() << "\n";
         return 1;

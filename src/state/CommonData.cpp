@@ -54,7 +54,7 @@ CommonData::SaveTogether::~SaveTogether() noexcept(false) {
     _data._flushHeld = false;
     // Unwinding: the action did not finish, so none of it is made durable.
     if (std::uncaught_exceptions() > _exceptions) return;
-    _data.Store().Save();
+    _data.SaveStore();
 }
 
 void CommonData::Commit() {
@@ -62,7 +62,22 @@ void CommonData::Commit() {
         _flushHeld = true;
         return;
     }
-    Store().Save();
+    SaveStore();
+}
+
+void CommonData::SaveStore() {
+    try {
+        Store().Save();
+    } catch (const std::exception& e) {
+        if (!_saveFailing) {
+            GameLog().Write(std::string("save: cannot write the save (") + e.what() +
+                            "); playing on with the values in memory, trying again at each save");
+        }
+        _saveFailing = true;
+        return;
+    }
+    if (_saveFailing) GameLog().Write("save: written again, nothing was lost");
+    _saveFailing = false;
 }
 
 // ----- the stored rows

@@ -181,6 +181,10 @@ private:
     PreferenceStore& Store() const { return _context.GetStore(); }
     // Saves unless a SaveTogether scope holds the flushes back.
     void Commit();
+    // Saves now. A disk that is full or read-only does not end the game: the first failure
+    // says so in one line, the values stay in memory and pending, and every later save
+    // tries again (the first that succeeds says so too).
+    void SaveStore();
     int32_t Checked(const StoredInt& row, const std::string& key, int32_t value);
     std::optional<int64_t> ReadInt64Text(const StoredInt64Text& row) const;
     std::optional<std::string> KeptText(std::optional<std::string>& kept, std::string_view key);
@@ -192,6 +196,7 @@ private:
     std::unordered_map<const StoredInt*, int32_t> _kept;  // rows cached for the run
     int _holdFlushes = 0;
     bool _flushHeld = false;
+    bool _saveFailing = false;
     UserIdSource _userIdSource;
     std::optional<std::string> _userId, _weChatOpenId, _avatar, _nickname;
     int64_t _currentGenCoin = 0;

@@ -48,8 +48,10 @@ struct GameSettings {
 // An http(s) origin for the game to append its paths to; "/" is added when it lacks one.
 std::string ApplyOrigin(const std::string& value, std::string& target, const char* what);
 // The payload key from a file: exactly 16 printable ASCII characters, one line end allowed.
-// The key itself never appears in an error.
-std::string ReadPayloadKeyFile(const std::string& file, std::string& target);
+// The key itself never appears in an error. A file that others may read is taken, and
+// `warning` (when given) says so.
+std::string ReadPayloadKeyFile(const std::string& file, std::string& target,
+                               std::string* warning = nullptr);
 // A certificate authority file that exists, as an absolute path.
 std::string ApplyCaFile(const std::string& value, std::string& target, const char* what);
 
