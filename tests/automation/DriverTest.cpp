@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "automation/HeadlessHost.h"
@@ -173,6 +174,63 @@ TEST(Driver, AScriptOrDataFolderThatWouldDoNothingOrTheWrongThingIsAnError) {
     std::ostringstream out;
     EXPECT_EQ(ScriptRunner(host, out).Run(in), 2);
     EXPECT_NE(out.str().find("cannot read the script on"), std::string::npos) << out.str();
+}
+
+// Shipped data is checked whole at the start, so a fault stops the start (status 1, the file
+// named) instead of the game at the first toast, sale or merge that reads it.
+TEST(Driver, BrokenShippedDataStopsTheStartWithStatusOneNamingTheFile) {
+    auto edit = [](const std::filesystem::path& file, const std::function<void(Json&)>& change) {
+        std::ifstream in(file);
+        Json json = Json::parse(in);
+        change(json);
+        std::ofstream(file) << json.dump(2);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& assets)> damage;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"a template",
+         [](const auto& assets) {
+             std::ofstream(assets / "Prefab/Toast.json")
+                 << R"({"name": "Toast", "image": {"picture": "Texture/none"}})";
+         },
+         "Prefab/Toast.json"},
+        {"a negative price",
+         [&](const auto& assets) {
+             edit(assets / "Config/RecyclingPrice.json", [](Json& j) { j["5"] = -1000; });
+         },
+         "Config/RecyclingPrice"},
+        {"a missing row",
+         [&](const auto& assets) {
+             edit(assets / "Config/GenCoin.json", [](Json& j) { j.erase("38"); });
+         },
+         "Config/GenCoin"},
+        {"an override in the main scene",
+         [&](const auto& assets) {
+             edit(assets / "Scene/Main.json", [](Json& j) {
+                 for (auto& child : j["children"]) {
+                     if (!child.contains("children")) continue;
+                     for (auto& entry : child["children"])
+                         if (entry.value("include", "") == "Layout/Home") entry["active"] = "no";
+                 }
+             });
+         },
+         "Scene/Main.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        std::filesystem::copy(test::AssetsDir(), dir / "assets",
+                              std::filesystem::copy_options::recursive);
+        c.damage(dir / "assets");
+        DriverRun run = Drive("{\"op\":\"dump\"}\n", {"--assets", (dir / "assets").string()});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+        ASSERT_EQ(run.lines.size(), 1u);
+        EXPECT_NE(run.lines[0]["error"].get<std::string>().find(c.named), std::string::npos);
+    }
 }
 
 // The driver over a game the test reaches into, to open a popup that only play would open.
