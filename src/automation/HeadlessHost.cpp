@@ -73,7 +73,7 @@ void HeadlessHost::Start() {
     settings.recordCalls = true;
     HttpClient* http = _options.http;
     if (http == nullptr) {
-        if (!_http) _http = std::make_unique<CurlHttpClient>(CurlHttpSettings{settings.caFile});
+        if (!_http) _http = std::make_unique<CurlHttpClient>(HttpSettingsOf(settings));
         http = _http.get();
     }
     _world = std::make_unique<GameWorld>(

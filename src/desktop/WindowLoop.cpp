@@ -148,7 +148,7 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
     Random random;
     SdlAudio audio(resources, &log, settings.mute);
     try {
-        CurlHttpClient http(CurlHttpSettings{settings.game.caFile});
+        CurlHttpClient http(HttpSettingsOf(settings.game));
         GameWorld world({{&clock, &resources, &log, &random, &audio, &http}, store.get()},
                         settings.game);
         world.Start();

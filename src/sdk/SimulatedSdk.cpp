@@ -285,7 +285,11 @@ std::optional<std::string> SimulatedSdk::Call(const std::string& path,
                         _settings.serviceUrl + path,
                         {{"Content-Type", "application/json"}},
                         wrapper.dump()};
-    HttpResponse response = BlockingHttpExchange(request, CurlHttpSettings{_settings.caFile});
+    CurlHttpSettings http;
+    http.caFile = _settings.caFile;
+    http.connectTimeoutMs = _settings.connectTimeoutMs;
+    http.exchangeTimeoutMs = _settings.timeoutMs;
+    HttpResponse response = BlockingHttpExchange(request, http);
     if (response.status != 200) {
         why = response.status == 0 ? "no answer" : "status " + std::to_string(response.status);
         return std::nullopt;

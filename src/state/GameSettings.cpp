@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/CurlHttpClient.h"
+
 namespace pomora {
 
 namespace {
@@ -12,6 +14,14 @@ namespace {
 constexpr size_t kPayloadKeyLength = 16;
 
 }  // namespace
+
+CurlHttpSettings HttpSettingsOf(const GameSettings& settings) {
+    CurlHttpSettings http;
+    http.caFile = settings.caFile;
+    http.connectTimeoutMs = settings.httpConnectTimeoutMs;
+    http.exchangeTimeoutMs = settings.httpTimeoutMs;
+    return http;
+}
 
 std::string ApplyOrigin(const std::string& value, std::string& target, const char* what) {
     bool https = value.rfind("https://", 0) == 0;

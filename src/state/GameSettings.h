@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 namespace pomora {
+
+struct CurlHttpSettings;
 
 // Where the game runs: `editor` plays the desktop development host (fixed test identity, no
 // login), `device` plays the phone.
@@ -28,6 +31,10 @@ struct GameSettings {
     std::string payloadKey = "pomora-dev-key!!";
     // The certificate authority that signs the backend's certificate; empty: the system's.
     std::string caFile;
+    // How long a request may take: to connect (with the TLS handshake), and in all. A phone
+    // gives up about this soon; what takes longer ends as no answer.
+    int64_t httpConnectTimeoutMs = 10'000;
+    int64_t httpTimeoutMs = 30'000;
     // None: the mode's own (the substitute in the editor, the simulated SDK on a device).
     std::optional<SdkKind> sdk;
     // Where the player's data folder is, if any (the simulated SDK keeps its device there).
@@ -41,6 +48,9 @@ struct GameSettings {
     bool IsEditor() const { return mode == RunMode::Editor; }
     SdkKind Sdk() const { return sdk.value_or(IsEditor() ? SdkKind::Editor : SdkKind::Simulated); }
 };
+
+// The HTTP client's settings of these: its authority and time limits.
+CurlHttpSettings HttpSettingsOf(const GameSettings& settings);
 
 // Settings from outside (flags, variables, files). Each returns an error text naming `what`,
 // empty when the value is good and was applied to `target`.
