@@ -131,6 +131,9 @@ void AddBackendRoutes(Router& router, Services& services) {
     router.Add("POST", "/biz/getSgSignLog", [s](const Request& request) {
         Json params = s->payload.OpenParams(request.body);
         std::string userId = RequireId(params, "userId");
+        // Asking for the check-in list is the day's check-in.
+        int64_t now = NowMs();
+        s->store.CheckIn(userId, LocalDate(now), now);
         return WithUser(s->payload.Sealed(SigninJson(s->store.GetSignin(userId))), userId);
     });
 

@@ -1,5 +1,6 @@
 #include "Catalogue.h"
 
+#include <algorithm>
 #include <array>
 
 namespace devserver {
@@ -49,6 +50,24 @@ const T* FindById(const std::array<T, N>& table, int id) {
 }
 
 }  // namespace
+
+std::optional<int64_t> ParseCents(std::string_view text) {
+    size_t dot = text.find('.');
+    std::string_view whole = text.substr(0, dot);
+    std::string_view fraction = dot == std::string_view::npos ? "" : text.substr(dot + 1);
+    auto digits = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || whole.size() > 4 || !digits(whole)) return std::nullopt;
+    if (dot != std::string_view::npos && (fraction.empty() || fraction.size() > 2))
+        return std::nullopt;
+    if (!digits(fraction)) return std::nullopt;
+    int64_t cents = std::stoll(std::string(whole)) * 100;
+    if (!fraction.empty())
+        cents += std::stoll(std::string(fraction)) * (fraction.size() == 1 ? 10 : 1);
+    if (cents > kMaxVideoIncomeCents) return std::nullopt;
+    return cents;
+}
 
 std::string FormatCents(int64_t cents) {
     std::string sign = cents < 0 ? "-" : "";

@@ -5,6 +5,7 @@
 // made only at the edge.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@ namespace devserver {
 
 // "3.20" for 320 cents.
 std::string FormatCents(int64_t cents);
+// "0.15" or "2" (a yuan text with at most two decimals, at most kMaxVideoIncomeCents) as
+// cents; none for anything else.
+std::optional<int64_t> ParseCents(std::string_view text);
 
 // What a cash option's progress bar counts.
 enum class Progress {
@@ -66,6 +70,12 @@ inline constexpr int64_t kRewardCashMin = 5;
 inline constexpr int64_t kRewardCashMax = 60;
 inline constexpr int64_t kRewardIngotMin = 5;
 inline constexpr int64_t kRewardIngotMax = 30;
+
+// How far apart the gates that one request token serves may lie (see Store::SpendToken).
+inline constexpr int64_t kGatesPerToken = 4;
+
+// The most that one watched video may earn, in cents; the simulated SDK reports 1 to 60.
+inline constexpr int64_t kMaxVideoIncomeCents = 1000;
 
 // A friendly Chinese nickname chosen by a number (a hash of the account).
 std::string NicknameFor(uint64_t pick);

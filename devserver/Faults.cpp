@@ -138,6 +138,30 @@ std::optional<Fault> Faults::Take(const std::string& path) {
     return std::nullopt;
 }
 
+void Faults::Record(const std::string& path, const std::string& body) {
+    std::lock_guard lock(_mutex);
+    std::deque<std::string>& bodies = _received[Normalised(path)];
+    bodies.push_back(body);
+    if (bodies.size() > kReceivedPerPath) bodies.pop_front();
+}
+
+Answer Faults::Received(const Request& request) {
+    std::lock_guard lock(_mutex);
+    if (request.method == "DELETE") {
+        _received.clear();
+        return JsonAnswer(200, R"({"code":0})");
+    }
+    std::optional<std::string> path = request.Query("path");
+    if (!path) throw Refusal(400, "expected ?path=");
+    Json bodies = Json::array();
+    auto it = _received.find(Normalised(*path));
+    if (it != _received.end()) {
+        for (const std::string& body : it->second)
+            bodies.push_back(body);
+    }
+    return JsonAnswer(200, Json{{"code", 0}, {"data", bodies}}.dump());
+}
+
 bool Faults::ReplacesHandler(FaultKind kind) {
     return kind == FaultKind::Status || kind == FaultKind::CodeFail;
 }

@@ -5,6 +5,9 @@
 // handler ("status", "code_fail": the backend refused, nothing happened) or damages the
 // handler's real answer on its way out (everything else: the work was done, the answer got
 // lost or mangled), so tests can tell "not paid" from "paid but not heard".
+//
+// The same mode keeps the last bodies each path received (GET /__received?path=biz/report), so
+// a test can read a request as the server took it, not as the client meant to send it.
 
 #include <condition_variable>
 #include <cstddef>
@@ -62,6 +65,12 @@ public:
     // Ends every "slow" wait at once; for a quick stop.
     void Stop();
 
+    // Keeps a request's body under its path (the newest kReceivedPerPath of each).
+    void Record(const std::string& path, const std::string& body);
+    // GET: the bodies `path` received, oldest first; DELETE: forgets them all.
+    Answer Received(const Request& request);
+    static constexpr size_t kReceivedPerPath = 64;
+
 private:
     void Wait(int64_t delayMs);
 
@@ -71,6 +80,7 @@ private:
     std::condition_variable _stopped;
     bool _stopping = false;
     std::map<std::string, std::deque<Fault>> _queues;
+    std::map<std::string, std::deque<std::string>> _received;
 };
 
 }  // namespace devserver

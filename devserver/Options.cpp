@@ -101,8 +101,8 @@ Serves, over HTTP and HTTPS, every path of the game's backend (biz/SyncIncome,
 ballBiz/GetWithdrawLog, biz/getSgSignLog, biz/getSigninReward/,
 ballBiz/RewardExplainShuiguo, biz/report, biz/reward, LoginV2/RegisterV3/, aa),
 WeChat's sns/userinfo under /wechat/, avatar pictures under /avatar/, and the
-simulated SDK's sim-sdk/wechat-auth and sim-sdk/transfer. Data lives in SQLite in
-the data folder and survives restarts.
+simulated SDK's sim-sdk/wechat-auth, sim-sdk/transfer and sim-sdk/video-income.
+Data lives in SQLite in the data folder and survives restarts.
 
 Options:
   --data-dir DIR            where the data, the CA and the server certificate live
@@ -141,6 +141,8 @@ Faults (--faults): POST /__faults {"path": "biz/SyncIncome" or "*", "fault": F,
   slow (answer after "delay_ms", default 2000)
 status and code_fail stand in for the handler (nothing happens); the others damage
 the real answer after the work was done. GET /__faults lists, DELETE clears.
+GET /__received?path=biz/report gives the last 64 bodies that path received;
+DELETE /__received forgets them.
 
 Exit status: 0 after a clean stop, 1 when it cannot start, 2 for bad arguments.
 )";

@@ -216,7 +216,11 @@ void Server::Configure(Listener& listener) {
         request.scheme = self->scheme;
 
         std::optional<Fault> fault;
-        if (_faults != nullptr && request.path != "/__faults") fault = _faults->Take(request.path);
+        bool control = request.path == "/__faults" || request.path == "/__received";
+        if (_faults != nullptr && !control) {
+            _faults->Record(request.path, request.body);
+            fault = _faults->Take(request.path);
+        }
         Answer answer;
         try {
             if (fault && Faults::ReplacesHandler(fault->kind)) {
@@ -294,10 +298,18 @@ void Server::Start(std::function<void()> onFailure) {
 
     for (auto& listener : _listeners) {
         httplib::Server* server = listener->server.get();
-        listener->thread = std::thread([this, server, onFailure] {
+        std::atomic<bool>* ended = &listener->ended;
+        listener->thread = std::thread([this, server, ended, onFailure] {
             server->listen_after_bind();
+            *ended = true;
             if (!_stopping) onFailure();
         });
+    }
+    // A stop that comes before a listener runs would be lost and leave it listening for
+    // good, so the server counts as started (and says it is ready) only once all run.
+    for (auto& listener : _listeners) {
+        while (!listener->server->is_running() && !listener->ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

@@ -49,6 +49,7 @@ private:
         std::string origin;
         std::unique_ptr<httplib::Server> server;
         std::thread thread;
+        std::atomic<bool> ended{false};  // its listening is over (stopped or failed)
     };
 
     void Configure(Listener& listener);

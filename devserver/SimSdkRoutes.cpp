@@ -56,6 +56,25 @@ void AddSimSdkRoutes(Router& router, Services& services) {
         return answer;
     });
 
+    // The advertising network's word that a player watched a rewarded video to its end, and what
+    // the video earned: paid into the ingots, as the network's server callback would. Each
+    // report counts once (the SDK's nonce tells two videos of one millisecond apart).
+    router.Add("POST", "/sim-sdk/video-income", [s](const Request& request) {
+        Json params = OpenOnce(*s, request);
+        std::string userId = RequireId(params, "userId");
+        auto income = params.find("CurrentIncome");
+        std::optional<int64_t> cents;
+        if (income != params.end() && income->is_string()) {
+            cents = ParseCents(income->get_ref<const std::string&>());
+        }
+        if (!cents) throw Refusal(400, "CurrentIncome is not an amount in yuan");
+        s->store.CreditIngots(userId, *cents, NowMs());
+        Answer answer = s->payload.Sealed(
+            Json{{"Income", FormatCents(s->store.GetBalances(userId).ingotCents)}});
+        answer.userId = userId;
+        return answer;
+    });
+
     router.Add("POST", "/sim-sdk/transfer", [s](const Request& request) {
         Json params = OpenOnce(*s, request);
         auto wid = params.find("wid");

@@ -6,7 +6,7 @@ namespace devserver {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS users(
@@ -49,12 +49,12 @@ CREATE TABLE IF NOT EXISTS wechat_tokens(
     digest TEXT PRIMARY KEY,
     openid TEXT NOT NULL REFERENCES wechat_accounts(openid),
     expires_ms INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS spent_tokens(
+CREATE TABLE IF NOT EXISTS token_gates(
     digest TEXT NOT NULL,
     user_id TEXT NOT NULL,
     gate INTEGER NOT NULL,
     used_ms INTEGER NOT NULL,
-    PRIMARY KEY(digest, user_id));
+    PRIMARY KEY(digest, user_id, gate));
 CREATE TABLE IF NOT EXISTS spent_params(
     digest TEXT PRIMARY KEY,
     used_ms INTEGER NOT NULL);
@@ -95,6 +95,13 @@ void Store::Migrate() {
     }
     Transaction tx(_db);
     _db.Exec(kSchema);
+    if (found == 1) {
+        // Version 1 kept one gate per token; its tokens stay spent on the gates they served.
+        _db.Exec(
+            "INSERT OR IGNORE INTO token_gates(digest, user_id, gate, used_ms) "
+            "SELECT digest, user_id, gate, used_ms FROM spent_tokens");
+        _db.Exec("DROP TABLE spent_tokens");
+    }
     _db.Exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
     tx.Commit();
 }
@@ -208,6 +215,17 @@ int Store::CountUses(const std::string& userId, int optionId) {
     row.Bind(1, userId).Bind(2, optionId);
     row.Step();
     return static_cast<int>(row.Int(0));
+}
+
+void Store::CheckIn(const std::string& userId, const std::string& day, int64_t nowMs) {
+    std::lock_guard lock(_mutex);
+    Transaction tx(_db);
+    Ensure(userId, nowMs);
+    _db.Prepare("INSERT OR IGNORE INTO checkin_days(user_id, day) VALUES(?, ?)")
+        .Bind(1, userId)
+        .Bind(2, day)
+        .Run();
+    tx.Commit();
 }
 
 SigninState Store::GetSignin(const std::string& userId) {
@@ -375,21 +393,37 @@ bool Store::SpendToken(const std::string& tokenDigest, const std::string& userId
                        int64_t nowMs, int64_t forgetBeforeMs) {
     std::lock_guard lock(_mutex);
     Transaction tx(_db);
-    _db.Prepare("DELETE FROM spent_tokens WHERE used_ms < ?").Bind(1, forgetBeforeMs).Run();
+    _db.Prepare("DELETE FROM token_gates WHERE used_ms < ?").Bind(1, forgetBeforeMs).Run();
+    Statement span = _db.Prepare(
+        "SELECT MIN(gate), MAX(gate), COUNT(*) FROM token_gates WHERE digest = ? AND user_id = ?");
+    span.Bind(1, tokenDigest).Bind(2, userId);
+    span.Step();
+    if (span.Int(2) > 0) {
+        int64_t low = std::min(span.Int(0), gate);
+        int64_t high = std::max(span.Int(1), gate);
+        if (high - low >= kGatesPerToken) return false;  // rolled back: nothing changed
+    }
     _db.Prepare(
-           "INSERT OR IGNORE INTO spent_tokens(digest, user_id, gate, used_ms) "
+           "INSERT OR IGNORE INTO token_gates(digest, user_id, gate, used_ms) "
            "VALUES(?, ?, ?, ?)")
         .Bind(1, tokenDigest)
         .Bind(2, userId)
         .Bind(3, gate)
         .Bind(4, nowMs)
         .Run();
-    Statement row = _db.Prepare("SELECT gate FROM spent_tokens WHERE digest = ? AND user_id = ?");
-    row.Bind(1, tokenDigest).Bind(2, userId);
-    row.Step();
-    bool same = row.Int(0) == gate;
     tx.Commit();
-    return same;
+    return true;
+}
+
+void Store::CreditIngots(const std::string& userId, int64_t cents, int64_t nowMs) {
+    std::lock_guard lock(_mutex);
+    Transaction tx(_db);
+    Ensure(userId, nowMs);
+    _db.Prepare("UPDATE users SET ingot_cents = ingot_cents + ? WHERE user_id = ?")
+        .Bind(1, cents)
+        .Bind(2, userId)
+        .Run();
+    tx.Commit();
 }
 
 bool Store::SpendOnce(const std::string& digest, int64_t nowMs, int64_t forgetBeforeMs) {

@@ -93,6 +93,9 @@ public:
     Grant GrantReward(const std::string& userId, int64_t gate, int64_t drawnCash,
                       int64_t drawnIngots, const std::string& day, int64_t nowMs);
 
+    // Counts `day` (a local date) as a check-in day of the player: once, however often they
+    // come that day.
+    void CheckIn(const std::string& userId, const std::string& day, int64_t nowMs);
     SigninState GetSignin(const std::string& userId);
     ClaimOutcome Claim(const std::string& userId, int milestoneId, int64_t nowMs);
 
@@ -113,12 +116,17 @@ public:
     std::optional<WeChatAccount> AccountForToken(const std::string& tokenDigest,
                                                  const std::string& openid, int64_t nowMs);
 
-    // A request token serves one gate of a player: a repeat of the same request is harmless
-    // (a gate pays once), another gate is refused (false). Players are apart: the token is
-    // only a timestamp's cipher, and two players may well send in the same millisecond.
-    // Entries used before `forgetBeforeMs` are dropped first.
+    // A request token serves the gates of a player that lie within kGatesPerToken of each
+    // other: a game may ask for the next gate in the millisecond its previous one was granted
+    // (several answers can land in one frame), so a token names a few neighbouring gates; one
+    // that already served a gate further away is refused (false), so a seen token cannot farm
+    // rewards. A repeat of the same request is harmless (a gate pays once). Players are apart:
+    // the token is only a timestamp's cipher, and two players may well send in the same
+    // millisecond. Entries used before `forgetBeforeMs` are dropped first.
     bool SpendToken(const std::string& tokenDigest, const std::string& userId, int64_t gate,
                     int64_t nowMs, int64_t forgetBeforeMs);
+    // Ingots a watched video earned, as the advertising network reports them.
+    void CreditIngots(const std::string& userId, int64_t cents, int64_t nowMs);
     // A parameter text accepted once. False when it was seen before.
     bool SpendOnce(const std::string& digest, int64_t nowMs, int64_t forgetBeforeMs);
 

@@ -91,6 +91,10 @@ int Run(const Options& options) {
             router.Add(method, "/__faults",
                        [queue](const Request& r) { return queue->Control(r); });
         }
+        for (const char* method : {"GET", "DELETE"}) {
+            router.Add(method, "/__received",
+                       [queue](const Request& r) { return queue->Received(r); });
+        }
     }
 
     Server server(options, router, faults ? &*faults : nullptr,

@@ -50,7 +50,8 @@ void AutomaticSynthesisCountdown::AutomaticSynthesisCheck() {
     scriptSyntheticArea->SetAutomaticSynthesisEnabled(t >= 1);
     label->SetText(t < 1 ? std::string("自动合成") : TimeUtils::SecondFormatMinute(t));
     label->SetFontSize(28);
-    data.SetAutomaticSynthesisTime(t - 1);
+    // A kill may give back the last few seconds of the countdown, never take any.
+    data.SetAutomaticSynthesisTime(t - 1, CommonData::Flush::Soon);
 }
 
 }  // namespace pomora

@@ -9,19 +9,33 @@
 #include "app/Login.h"
 #include "app/MainScene.h"
 #include "app/OnlineTime.h"
+#include "app/Rabbit.h"
 #include "app/RedEnvelopeBubbles.h"
+#include "app/TreasureChest.h"
+#include "app/Turtle.h"
 #include "app/Tutorial.h"
+#include "app/Visitors.h"
+#include "board/RedEnvelopeFlightAnim.h"
 #include "board/SyntheticArea.h"
 #include "dialogs/DialogAutomaticSynthesis.h"
 #include "dialogs/DialogCashRedEnvelope.h"
 #include "dialogs/DialogCongratulations.h"
 #include "dialogs/DialogException.h"
+#include "dialogs/DialogGetTreasureChest.h"
+#include "dialogs/DialogGiftBag.h"
 #include "dialogs/DialogLoading.h"
+#include "dialogs/DialogMissRabbit.h"
+#include "dialogs/DialogMrTurtle.h"
 #include "dialogs/DialogNewItemUnlock.h"
+#include "dialogs/DialogReceiveDividends.h"
 #include "dialogs/DialogRecycle.h"
 #include "dialogs/DialogRedEnvelopeBubbles.h"
 #include "dialogs/DialogReward2.h"
+#include "dialogs/DialogSignin.h"
+#include "dialogs/DialogSigninReward.h"
+#include "dialogs/DialogSigninRule.h"
 #include "dialogs/DialogSuperJackpot.h"
+#include "dialogs/DialogTurntable.h"
 #include "dialogs/DialogUnlock.h"
 #include "dialogs/DialogWelcomeBack.h"
 #include "platform/Scene.h"
@@ -44,6 +58,7 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<ButtonHandler>();
     registry.Register<FreeCoin>();
     registry.Register<SyntheticArea>();
+    registry.Register<RedEnvelopeFlightAnim>();
     registry.Register<AdOverlay>();
     registry.Register<DialogAutomaticSynthesis>();
     registry.Register<DialogWelcomeBack>();
@@ -52,9 +67,22 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogRecycle>();
     registry.Register<DialogReward2>();
     registry.Register<DialogCongratulations>();
+    registry.Register<DialogGiftBag>();
+    registry.Register<DialogReceiveDividends>();
+    registry.Register<DialogSignin>();
+    registry.Register<DialogSigninReward>();
+    registry.Register<DialogSigninRule>();
+    registry.Register<Visitors>();
+    registry.Register<TreasureChest>();
+    registry.Register<Rabbit>();
+    registry.Register<Turtle>();
+    registry.Register<DialogGetTreasureChest>();
+    registry.Register<DialogMissRabbit>();
+    registry.Register<DialogMrTurtle>();
     registry.Register<DialogRedEnvelopeBubbles>();
     registry.Register<DialogSuperJackpot>();
     registry.Register<DialogCashRedEnvelope>();
+    registry.Register<DialogTurntable>();
 }
 
 }  // namespace pomora

@@ -6,6 +6,7 @@
 #include "app/OnlineTime.h"
 #include "app/RedEnvelopeBubbles.h"
 #include "app/Tutorial.h"
+#include "app/Visitors.h"
 #include "board/SyntheticArea.h"
 #include "dialogs/DialogRecycle.h"
 #include "net/ImageUtils.h"
@@ -74,6 +75,7 @@ void Home::Bind(Binder& b) {
     b.BindController("scriptRedEnvelopeBubbles", scriptRedEnvelopeBubbles);
     b.BindController("scriptAutomaticSynthesisCountdown", scriptAutomaticSynthesisCountdown);
     b.BindController("scriptOnlineTime", scriptOnlineTime);
+    b.BindController("scriptVisitors", scriptVisitors);
 
     SyntheticArea& board = *scriptSyntheticArea;
     board.onPickUp.Connect(Watch(), [this] { ShowRecycle(); });
@@ -139,6 +141,7 @@ void Home::InitGame() {
     RefreshBuyInfo();
     InvokeRepeating([this] { RefreshBuyInfo(); }, 1, 1);
     scriptAutomaticSynthesisCountdown->Start();
+    scriptVisitors->Start();
     ScriptFreeCoin->StartChecking();
     scriptRedEnvelopeBubbles->Start();
     scriptOnlineTime->CheckWelcomeBackReward();

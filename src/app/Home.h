@@ -3,8 +3,8 @@
 // The home screen: the coin balances, the buy offer, recycling and the side buttons, over the
 // merge board. It hosts the concerns around the board, each its own controller on the screen
 // with its own timers (the tutorial, the cash balances, the red-envelope bubbles, the automatic
-// synthesis countdown, the free-coin offer, the online time), and connects them: the board's
-// signals, the tutorial's end, the start of the game's timers once per run.
+// synthesis countdown, the visitors, the free-coin offer, the online time), and connects them: the
+// board's signals, the tutorial's end, the start of the game's timers once per run.
 //
 // Sections of Home.cpp: showing and the table of the pages the side buttons open, starting the
 // game, the texts, buying, recycling.
@@ -30,6 +30,7 @@ class RedEnvelopeBubbles;
 class SyntheticArea;
 class Text;
 class Tutorial;
+class Visitors;
 
 class Home : public BasePage {
 public:
@@ -83,6 +84,7 @@ public:
     RedEnvelopeBubbles* scriptRedEnvelopeBubbles = nullptr;
     AutomaticSynthesisCountdown* scriptAutomaticSynthesisCountdown = nullptr;
     OnlineTime* scriptOnlineTime = nullptr;
+    Visitors* scriptVisitors = nullptr;
 
 protected:
     Steps PageSteps() const override { return {.takesFront = false}; }

@@ -1,14 +1,28 @@
 #include "board/SyntheticArea.h"
 
+#include <memory>
+
+#include "board/RedEnvelopeFlightAnim.h"
+#include "dialogs/BaseDialog.h"
+#include "dialogs/DialogCashRedEnvelope.h"
+#include "dialogs/DialogGiftBag.h"
 #include "dialogs/DialogNewItemUnlock.h"
+#include "dialogs/DialogReceiveDividends.h"
+#include "dialogs/DialogReward2.h"
+#include "net/Api.h"
+#include "net/BalanceSync.h"
 #include "platform/Binder.h"
 #include "platform/Engine.h"
+#include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "sdk/Result.h"
 #include "sdk/SdkClient.h"
+#include "state/CoinMath.h"
 #include "state/CommonData.h"
 #include "state/Config.h"
 #include "state/FrontStack.h"
+#include "state/PriceUtils.h"
 #include "state/Shell.h"
 #include "state/UnitSizeUtils.h"
 
@@ -20,7 +34,27 @@ CommonData& Data() {
     return CommonData::GetInstance();
 }
 
+// Whether the n-th merge ever plays the coin video. Between the 76th and the 156th merge the
+// videos come alternately on multiples of 12 and of 15; the stored flag says which is next, so
+// the rhythm carries over a restart.
+bool VideoDue(CommonData& data, int32_t n) {
+    if (n < 76 || n > 156) return n % 15 == 0;
+    if (data.Get12()) {
+        if (n % 12 != 0) return false;
+        data.Set12(false);
+        return true;
+    }
+    if (n % 15 != 0) return false;
+    data.Set12(true);
+    return true;
+}
+
 }  // namespace
+
+SyntheticArea::SyntheticArea()
+    : _video(*this, {.closed = [this](const std::string& adInfo) { OnClose(adInfo); },
+                     .loadFailureToast = nullptr,
+                     .exceptionToast = nullptr}) {}
 
 bool SyntheticArea::DialogInFront() {
     return FrontStack::Get().CurrentUI().has_value();
@@ -31,6 +65,12 @@ void SyntheticArea::Bind(Binder& binder) {
     binder.Bind("gmSyntheticItemManual", gmSyntheticItemManual);
     binder.Bind("gmSyntheticItemAutomatic", gmSyntheticItemAutomatic);
     binder.BindController("scriptDialogNewItemUnlock", scriptDialogNewItemUnlock);
+    binder.BindController("scriptDialogReceiveDividends", scriptDialogReceiveDividends);
+    binder.BindController("scriptDialogGiftBag", scriptDialogGiftBag);
+    binder.BindController("scriptDialogReward2", scriptDialogReward2);
+    binder.BindController("scriptDialogCashRedEnvelope", scriptDialogCashRedEnvelope);
+    binder.BindController("scriptRedEnvelopeFlightAnim", scriptRedEnvelopeFlightAnim);
+    binder.Bind("gmRedEnvelopeFlightAnimEnd", gmRedEnvelopeFlightAnimEnd);
     for (Node* copy : {gmSyntheticItemManual, gmSyntheticItemAutomatic}) {
         if (copy->GetImage() == nullptr)
             binder.Fail(copy->Name(), "the flying copy of a fruit needs an image");
@@ -149,16 +189,10 @@ void SyntheticArea::SyntheticDetection(Vec2 touchPosition) {
         if (start.Level != end.Level) {
             Swap(start, end);
         } else if (start.Level == SyntheticItem::MaxFruitLevel) {
-            int32_t startIndex = _startPosition;
-            int32_t endIndex = _endPosition;
-            auto onPrize = [this, watch = Watch(), startIndex, endIndex](int32_t picture) {
-                if (watch.Alive() && picture != -1) MergeDividend(startIndex, endIndex, picture);
-            };
-            if (onDividendDraw.Connected()) {
-                onDividendDraw.Emit(onPrize);
-            } else {
-                GetEngine().GetLog().Write("DialogReceiveDividends not available yet");
-            }
+            // The move, the player's or an automatic one, ends here: the draw decides.
+            start.Status = SyntheticItem::StatusNormal;
+            end.Status = SyntheticItem::StatusNormal;
+            OpenDividendDraw(_startPosition, _endPosition);
         } else {
             Merge(start, end, _endPosition);
         }
@@ -184,10 +218,82 @@ void SyntheticArea::Merge(SyntheticItem& start, SyntheticItem& end, int32_t endI
     if (Node* star = widget->Find("StarAnim")) star->GetAnimator()->Play("star");
     if (end.Level > data.GetCurrentLevel()) {
         // The announcement records the new highest level.
-        scriptDialogNewItemUnlock->Show([] {}, end.Level);
+        // A new fruit level earns a gift bag once its announcement is closed.
+        scriptDialogNewItemUnlock->Show([this] { scriptDialogGiftBag->Show([] {}); }, end.Level);
     } else {
-        onMergeReward.Emit(widget->Position());
+        MergeReward(widget->Position());
     }
+}
+
+void SyntheticArea::OpenDividendDraw(int32_t startIndex, int32_t endIndex) {
+    _dividendDraw = DividendPair{startIndex, endIndex};
+    // The draw may report -1 (closed) and later its prize; the first prize is the only one.
+    auto paid = std::make_shared<bool>(false);
+    scriptDialogReceiveDividends->Show(
+        [this, watch = Watch(), paid, startIndex, endIndex](int32_t picture) {
+            if (!watch.Alive() || picture == -1 || *paid) return;
+            *paid = true;
+            _dividendDraw.reset();
+            MergeDividend(startIndex, endIndex, picture);
+        });
+}
+
+bool SyntheticArea::DividendDrawWaiting() const {
+    if (!_dividendDraw) return false;
+    auto& items = Data().GameItems();
+    return items.at(_dividendDraw->start).Level == SyntheticItem::MaxFruitLevel &&
+           items.at(_dividendDraw->end).Level == SyntheticItem::MaxFruitLevel;
+}
+
+// ----- what a merge pays beyond the new fruit
+
+void SyntheticArea::MergeReward(Vec3 position) {
+    CommonData& data = Data();
+    int32_t n = data.GetSynthesisTimes();
+    if (n == 3) {
+        scriptDialogCashRedEnvelope->Show([] {});
+        return;
+    }
+    if (n % 3 == 0) StartRoutine(Report(position));
+    // A video still on its way when another is due stands for both: it pays once.
+    if (VideoDue(data, n)) _video.Play();
+}
+
+Routine SyntheticArea::Report(Vec3 position) {
+    return Api::GetInstance().report([this, position](const Result& result) {
+        if (result.Exception()) return;
+        StartRoutine(Reward(position));
+    });
+}
+
+Routine SyntheticArea::Reward(Vec3 position) {
+    return Api::GetInstance().reward([this, position](const Result& result) {
+        // Counted and refreshed whatever the answer: the backend may have paid a lost answer.
+        Data().AddRewardTimes();
+        BalanceSync::Get().RequestRefresh();
+        if (result.Exception()) return;
+        Log& log = GetEngine().GetLog();
+        log.Write("奖励:" + result.DataString());
+        Json data = Json::parse(result.DataString(), nullptr, false);
+        if (!data.is_object() || !data.contains("amount")) return;
+        const Json& amount = data.at("amount");
+        if (!amount.is_string() && !amount.is_number()) return;
+        std::string text = amount.is_string() ? amount.get<std::string>() : amount.dump();
+        Shell::Get().ShowToastReward("+" + text + "元");
+        scriptRedEnvelopeFlightAnim->Play(position, gmRedEnvelopeFlightAnimEnd->Position());
+    });
+}
+
+void SyntheticArea::OnClose(const std::string& adInfo) {
+    CommonData& data = Data();
+    int32_t t = data.GetBuyTimes();
+    GetEngine().GetLog().Write("当前购买次数:" + std::to_string(t));
+    int64_t coins = 0;
+    for (int32_t i = 0; i < 12; ++i)
+        coins = coins::Add(coins, PriceUtils::GetPrice(t + i));
+    std::string ingots = CurrentIncomeOf(adInfo).value_or("");
+    data.AddCoin(coins);
+    scriptDialogReward2->ShowCoinIngots([] {}, std::to_string(coins), ingots);
 }
 
 void SyntheticArea::MergeDividend(int32_t startIndex, int32_t endIndex, int32_t picture) {
@@ -302,7 +408,8 @@ void SyntheticArea::AddCoinAnim() {
         Shell::Get().PlaySound(SoundEffects::GEN_COIN);
         sum += c;
     }
-    data.AddCoin(sum);
+    // Steady income: a kill costs at most a few seconds of it, the disk a commit now and then.
+    data.AddCoin(sum, CommonData::Flush::Soon);
 }
 
 void SyntheticArea::StartAutomaticSynthesis() {
@@ -321,6 +428,8 @@ Routine SyntheticArea::AutomaticSynthesis() {
     int32_t endIndex = -1;
     int32_t level = 0;
     for (int32_t d : _levels) {
+        // A pair that waits for its dividend draw is not flown again and again.
+        if (d == SyntheticItem::MaxFruitLevel && DividendDrawWaiting()) continue;
         int32_t first = -1;
         for (const auto& [i, item] : items) {
             if (item.Level == d) {

@@ -11,27 +11,45 @@
 //
 // The board tells the screen above it what happened through its signals (a fruit picked up,
 // a fruit let go, a merge); it never includes that screen.
+//
+// Two level-37 fruits open the dividend draw, which leaves the board taking input: the pair
+// merges into a dividend fruit when the draw reports its prize, once, and only while both
+// records still hold level 37. Until then the automatic runs leave level 37 alone.
+//
+// A merge that reaches no new level pays beyond the new fruit (MergeReward): the third merge
+// ever opens the cash red envelope, every third merge asks the backend for a small red
+// envelope (a toast and a flight of envelopes), and a schedule of merge counts plays a rewarded
+// video worth the next twelve purchases. The board is that video's listener.
 
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/Behaviour.h"
 #include "platform/Node.h"
 #include "platform/Signal.h"
+#include "sdk/RewardedVideo.h"
 #include "state/SyntheticItem.h"
 
 namespace pomora {
 
+class DialogCashRedEnvelope;
+class DialogGiftBag;
 class DialogNewItemUnlock;
+class DialogReceiveDividends;
+class DialogReward2;
+class RedEnvelopeFlightAnim;
 class Image;
 class Text;
 struct Picture;
 
 class SyntheticArea : public Behaviour {
 public:
+    SyntheticArea();
+
     static constexpr std::string_view kTypeName = "SyntheticArea";
     std::string_view TypeName() const override { return kTypeName; }
 
@@ -65,11 +83,15 @@ public:
     // Two fruits are merging (counted, before the records change).
     Signal<> onMerged;
 
-    // Two level-37 fruits were dropped on each other: the dividend draw is asked for, and may
-    // answer the picture it drew (-1: none) through the callback, late and more than once.
-    Signal<std::function<void(int32_t picture)>> onDividendDraw;
-    // A merge that reached no new level, at the merged fruit's place: what it pays beyond it.
-    Signal<Vec3> onMergeReward;
+    // What a merge that reached no new level pays, given the merged fruit's place.
+    void MergeReward(Vec3 position);
+    // The backend's red envelope: the preview, and when it answers, the grant.
+    Routine Report(Vec3 position);
+    Routine Reward(Vec3 position);
+    // The merge video was watched: the next twelve purchases' worth of coins.
+    void OnClose(const std::string& adInfo);
+    // Whether the merge video was asked for and has not ended yet.
+    bool VideoAsked() const { return _video.InFlight(); }
 
     // The slot widgets, once the setup has made them (empty before).
     const std::vector<Node*>& Slots() const { return _items; }
@@ -79,11 +101,23 @@ public:
     Node* gmSyntheticItemManual = nullptr;
     Node* gmSyntheticItemAutomatic = nullptr;
     DialogNewItemUnlock* scriptDialogNewItemUnlock = nullptr;
+    DialogReceiveDividends* scriptDialogReceiveDividends = nullptr;
+    DialogGiftBag* scriptDialogGiftBag = nullptr;
+    DialogReward2* scriptDialogReward2 = nullptr;
+    // The third merge ever opens it.
+    DialogCashRedEnvelope* scriptDialogCashRedEnvelope = nullptr;
+    // A granted red envelope flies from the merged fruit to this marker at the cash balance.
+    RedEnvelopeFlightAnim* scriptRedEnvelopeFlightAnim = nullptr;
+    Node* gmRedEnvelopeFlightAnimEnd = nullptr;
 
 private:
     Routine Setup();
     void Merge(SyntheticItem& start, SyntheticItem& end, int32_t endIndex);
+    void OpenDividendDraw(int32_t startIndex, int32_t endIndex);
     void MergeDividend(int32_t startIndex, int32_t endIndex, int32_t picture);
+    // Whether a draw was opened for two slots that both still hold level 37 and has not
+    // reported its prize.
+    bool DividendDrawWaiting() const;
     const Picture* FruitPicture(int32_t level);
     static bool DialogInFront();
 
@@ -99,7 +133,13 @@ private:
     bool _touching = false;
     bool _automaticSynthesisEnabled = false;
     std::set<int32_t> _levels;
+    struct DividendPair {
+        int32_t start;
+        int32_t end;
+    };
+    std::optional<DividendPair> _dividendDraw;  // the pair the open draw was asked for
     std::unordered_map<int32_t, const Picture*> _pictures;
+    RewardedVideo _video;
 };
 
 }  // namespace pomora

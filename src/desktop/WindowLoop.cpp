@@ -72,6 +72,13 @@ bool LosesPicture(const SDL_Event& event) {
     }
 }
 
+// Window events after which the player may not come back (a phone would pause the app here).
+bool Leaves(const SDL_Event& event) {
+    if (event.type == SDL_APP_WILLENTERBACKGROUND) return true;
+    return event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                                             event.window.event == SDL_WINDOWEVENT_FOCUS_LOST);
+}
+
 double MillisSince(SteadyClock::time_point start) {
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
@@ -180,6 +187,14 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
         auto handle = [&](const SDL_Event& event) {
             if (event.type == SDL_QUIT) running = false;
             if (LosesPicture(event)) renderer.Expose();
+            if (Leaves(event)) {
+                // A disk that cannot take it now keeps it pending; the game's own saves have
+                // said so and try again, and the game plays on.
+                try {
+                    store->Save();
+                } catch (const std::exception&) {
+                }
+            }
             pointer.Handle(event, engine.GetInput());
         };
         while (running) {

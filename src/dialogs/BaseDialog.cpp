@@ -53,7 +53,7 @@ std::optional<std::string> CurrentIncomeOf(const std::string& adInfo) {
 BaseDialog::BaseDialog()
     : _video(*this, {.closed =
                          [this](const std::string& adInfo) {
-                             HideDialog();
+                             if (DialogSteps().hidesAfterVideo) HideDialog();
                              CurrentIncome_ = CurrentIncomeOf(adInfo).value_or("");
                              PayReward(adInfo);
                          },

@@ -17,10 +17,11 @@
 //     }
 //
 // A dialog that pays through a rewarded video asks for one with PlayRewardedVideo(); the base's
-// RewardedVideo hears the SDK, hides the dialog when the video closes and calls PayReward, where
-// the dialog credits coins or asks the backend (PayThroughBackend). One video at a time, each
-// paid at most once; a skipped or failed video pays nothing, and the toasts of a failed one
-// are the dialog's to name. A video still in flight when the dialog is shown again is given up.
+// RewardedVideo hears the SDK, hides the dialog when the video closes (unless its row keeps it
+// in view) and calls PayReward, where the dialog credits coins or asks the backend
+// (PayThroughBackend). One video at a time, each paid at most once; a skipped or failed video
+// pays nothing, and the toasts of a failed one are the dialog's to name. A video still in
+// flight when the dialog is shown again is given up.
 //
 // Routines a dialog starts with StartWhileShown (a preview of the amount) stop when it hides
 // or is shown again, so an answer for an earlier showing never writes into a later one; a grant
@@ -57,6 +58,8 @@ public:
         bool takesFront = true;
         // Whether closing it, with a reward or without, removes the native advertisement.
         bool exitsOnClose = true;
+        // Whether a watched video hides it before it pays (the lucky wheel stays and spins).
+        bool hidesAfterVideo = true;
     };
 
     BaseDialog();
@@ -102,8 +105,9 @@ protected:
 
     // False (and nothing asked) while a video is in flight.
     bool PlayRewardedVideo() { return _video.Play(); }
-    // The video was watched: the dialog is already hidden; "CurrentIncome" is in
-    // CurrentIncome_. Credit here.
+    bool VideoInFlight() const { return _video.InFlight(); }
+    // The video was watched: the dialog is already hidden (as its row says); "CurrentIncome"
+    // is in CurrentIncome_. Credit here.
     virtual void PayReward(const std::string& adInfo);
     // The toasts of a video that failed to load or to show; none by default.
     virtual std::optional<std::string> LoadFailureToast() const { return std::nullopt; }

@@ -91,6 +91,8 @@ void Binder::BindList(std::string_view field, std::vector<Node*>& out) {
         Node* node = !path.empty() && path.front() == '/' ? _scene.Root().Find(path.substr(1))
                                                           : _behaviour.GetNode().Find(path);
         if (node == nullptr) Fail(field, "no node at '" + path + "'");
+        // Each entry is a widget of its own to the automation: "gmItems[3]".
+        Record(std::string(field) + "[" + std::to_string(out.size()) + "]", node);
         out.push_back(node);
     }
 }

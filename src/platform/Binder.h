@@ -27,7 +27,8 @@ public:
     void Bind(std::string_view field, Button*& out);
     // Leaves `out` null when the scene names no such node.
     void BindOptional(std::string_view field, Node*& out);
-    // A list of nodes from a "refs" entry that is an array of paths.
+    // A list of nodes from a "refs" entry that is an array of paths; each is recorded as the
+    // field followed by its index in brackets.
     void BindList(std::string_view field, std::vector<Node*>& out);
 
     template <class T>

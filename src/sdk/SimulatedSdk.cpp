@@ -165,7 +165,10 @@ void SimulatedSdk::PlayAd(const std::string& adType,
         listener->OnSkip(info.dump());
         return;
     }
-    if (rewarded) info["CurrentIncome"] = income;
+    if (rewarded) {
+        info["CurrentIncome"] = income;
+        ReportIncome(income);
+    }
     listener->OnClose(info.dump());
     if (end == AdEnd::CloseTwice) listener->OnClose(info.dump());
 }
@@ -328,6 +331,16 @@ void SimulatedSdk::PostCall(std::string name, std::string path, Json params, std
         }
         listener->OnSuccess(*answer);
     });
+}
+
+void SimulatedSdk::ReportIncome(const std::string& income) {
+    Json params = Json::object();
+    params["userId"] = UserId();
+    params["CurrentIncome"] = income;
+    params["timestamp"] = NowMs();
+    params["nonce"] = Nonce();
+    std::string why;
+    if (!Call("video-income", params.dump(), why)) _log.Write("SimulatedSdk_VideoIncome: " + why);
 }
 
 void SimulatedSdk::WeChatAuth(std::shared_ptr<NativeBridgeListenerImpl> listener) {

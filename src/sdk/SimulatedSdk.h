@@ -7,6 +7,9 @@
 //   "CurrentIncome". In the window it plays as a full-screen overlay with a countdown and a
 //   close button (closing before the end skips); without one (headless) it ends at once, the
 //   way the driver asked for the next rewarded video (close, fail to load, throw, skip).
+// - A watched rewarded video's "CurrentIncome" is paid into the player's ingots by the local
+//   backend, as an advertising network's server would, before the close is reported: the
+//   game's next balance sync shows it.
 // - "wechatAuth" asks the local backend's WeChat stand-in for an access token and open id;
 //   "transfer" asks it to pay a withdrawal out and answers its "Code" and "Msg".
 // - "getParamsSync" answers the development values and a user id that stays the same for one
@@ -87,6 +90,9 @@ private:
     // none when there was no usable answer (the reason in `why`).
     std::optional<std::string> Call(const std::string& path, const std::string& paramsJson,
                                     std::string& why);
+    // Has the local backend pay a watched video's income into the ingots; on the SDK's thread,
+    // before the close is reported. A failure is logged, and the close still comes.
+    void ReportIncome(const std::string& income);
     // Posts such a request to the SDK's thread: `params` gets the "timestamp" and "nonce" the
     // backend asks for there, and the listener hears the opened answer, or a failure with
     // `failure` when there was none (the reason goes to the log after `name`).

@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "platform/Clock.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
@@ -40,6 +41,7 @@ CommonData::CommonData(GameContext::Key /*key*/, GameContext& context) : _contex
         _gameItems.emplace(i, std::move(item));
     }
     _tables = GameTables::Load(context.GetEngine().GetResources());
+    _lastSaveMicros = context.GetEngine().GetClock().TimeMicros();  // nothing is pending yet
 }
 
 // ----- saving together
@@ -54,18 +56,23 @@ CommonData::SaveTogether::~SaveTogether() noexcept(false) {
     _data._flushHeld = false;
     // Unwinding: the action did not finish, so none of it is made durable.
     if (std::uncaught_exceptions() > _exceptions) return;
-    _data.SaveStore();
+    _data.Save();
 }
 
-void CommonData::Commit() {
+void CommonData::Commit(Flush flush) {
     if (_holdFlushes > 0) {
         _flushHeld = true;
         return;
     }
-    SaveStore();
+    int64_t now = _context.GetEngine().GetClock().TimeMicros();
+    if (flush == Flush::Soon && now - _lastSaveMicros < kSaveSoonSeconds * 1'000'000) return;
+    Save();
 }
 
-void CommonData::SaveStore() {
+void CommonData::Save() {
+    // Stamped whether or not it worked: a failing disk is tried again at the next save due,
+    // not at every write.
+    _lastSaveMicros = _context.GetEngine().GetClock().TimeMicros();
     try {
         Store().Save();
     } catch (const std::exception& e) {
@@ -121,8 +128,11 @@ void CommonData::Write(const StoredInt& row, int32_t value, int32_t number, Keep
                        Flush flush) {
     value = std::clamp(value, row.min, row.max);
     if (row.cachedForRun && keep == Keep::Update) _kept[&row] = value;
-    Store().SetInt(KeyOf(row, number), value);
-    if (flush == Flush::Now) Commit();
+    std::string key = KeyOf(row, number);
+    // A countdown at 0 writes 0 every second: that must not save what waits to be saved soon.
+    if (Store().HasKey(key) && Store().GetInt(key, ~value) == value) return;
+    Store().SetInt(key, value);
+    if (flush != Flush::Later) Commit(flush);
 }
 
 void CommonData::Add(const StoredInt& row, int32_t number, Flush flush) {
@@ -162,8 +172,9 @@ void CommonData::SetCoin(int64_t coin) {
     Commit();
 }
 
-void CommonData::AddCoin(int64_t coin) {
-    SetCoin(coins::Add(coin, GetCoin()));
+void CommonData::AddCoin(int64_t coin, Flush flush) {
+    Store().SetString(Coin, std::to_string(coins::Add(coin, GetCoin())));
+    Commit(flush);
 }
 
 // ----- levels
@@ -178,7 +189,7 @@ void CommonData::SetCurrentLevel(int32_t level) {
 
 void CommonData::SetOnLineTimestamp(int64_t nowSecond) {
     Store().SetString(stored::OnLineTimestamp.key, std::to_string(nowSecond));
-    Commit();
+    Commit(Flush::Soon);
 }
 
 std::string CommonData::GetOnLineTimestamp() {

@@ -6,8 +6,10 @@
 // the economy tables. What each key holds is described once, in state/StoredValues.h; the
 // operations here are one-line wrappers over those rows.
 //
-// A setter writes its key and flushes the store at once unless its comment says otherwise,
-// or unless a SaveTogether scope is open: then every write of the scope reaches the disk in
+// A setter writes its key and flushes the store at once unless its comment says otherwise
+// (values written every second or so are saved within kSaveSoonSeconds, so an idle game does
+// not commit every second and a kill loses at most those seconds), or unless a SaveTogether
+// scope is open: then every write of the scope reaches the disk in
 // one transaction when the scope ends, so one action of the player (a purchase, a merge, a
 // sale, a reward) is never half saved. Main loop only.
 
@@ -33,6 +35,11 @@ public:
     static constexpr int32_t MaxAnimal = 12;
     static constexpr std::string_view Coin = stored::Coin.key;
     static constexpr int64_t InitCoin = 2000;
+    static constexpr int64_t kSaveSoonSeconds = 10;
+
+    // Now: saved at once. Soon: saved once the last save is kSaveSoonSeconds old (any other
+    // save takes it along). Later: saved with the next save.
+    enum class Flush : uint8_t { Now, Soon, Later };
 
     // The running game's instance. Created first of the run's services: it loads the board and
     // the tables, and throws ConfigError when a table is broken.
@@ -58,8 +65,8 @@ public:
     // The first call on a fresh store gives the starting coins.
     int64_t GetCoin();
     void SetCoin(int64_t coin);
-    // Saturates at the limits of the 64-bit balance.
-    void AddCoin(int64_t coin);
+    // Saturates at the limits of the 64-bit balance. Flush::Soon for the board's steady income.
+    void AddCoin(int64_t coin, Flush flush = Flush::Now);
     // What GetCoin would answer, without giving the starting coins (for tools that look).
     int64_t PeekCoin() const;
 
@@ -87,7 +94,10 @@ public:
     int32_t GetCurrentDaySynthesisTimes() { return Read(stored::CurrentDaySynthesisTimes); }
     void AddCurrentDaySynthesisTimes() { Add(stored::CurrentDaySynthesisTimes); }
     int32_t GetAutomaticSynthesisTime() { return Read(stored::AutomaticSynthesisTime); }
-    void SetAutomaticSynthesisTime(int32_t time) { Write(stored::AutomaticSynthesisTime, time); }
+    // Flush::Soon for the countdown's every second.
+    void SetAutomaticSynthesisTime(int32_t time, Flush flush = Flush::Now) {
+        Write(stored::AutomaticSynthesisTime, time, 0, Keep::Update, flush);
+    }
     int32_t GetAutomaticSynthesisTimes() { return Read(stored::AutomaticSynthesisTimes); }
     void SetAutomaticSynthesisTimes(int32_t times) {
         Write(stored::AutomaticSynthesisTimes, times);
@@ -116,7 +126,7 @@ public:
     void SetFinger() { Write(stored::Finger, 1); }
     int32_t GetNextAdInterstitialfull() { return Read(stored::NextAdInterstitialfull); }
     void SetNextAdInterstitialfull(int32_t next) { Write(stored::NextAdInterstitialfull, next); }
-    // Milliseconds since 1970-01-01 UTC, despite the parameter's name.
+    // Milliseconds since 1970-01-01 UTC, despite the parameter's name. Saved soon, not now.
     void SetOnLineTimestamp(int64_t nowSecond);
     std::string GetOnLineTimestamp();
 
@@ -166,7 +176,6 @@ public:
 
     // ----- the rows of state/StoredValues.h, for the wrappers above and for tools
     enum class Keep : uint8_t { Update, Copy };
-    enum class Flush : uint8_t { Now, Later };
     // The row's key of this moment: today's date or `number` joined in as the row says.
     static std::string KeyOf(const StoredInt& row, int32_t number = 0);
     int32_t Read(const StoredInt& row, int32_t number = 0);
@@ -179,12 +188,12 @@ public:
 
 private:
     PreferenceStore& Store() const { return _context.GetStore(); }
-    // Saves unless a SaveTogether scope holds the flushes back.
-    void Commit();
+    // Saves unless a SaveTogether scope holds the flushes back or a Soon save is not yet due.
+    void Commit(Flush flush = Flush::Now);
     // Saves now. A disk that is full or read-only does not end the game: the first failure
     // says so in one line, the values stay in memory and pending, and every later save
     // tries again (the first that succeeds says so too).
-    void SaveStore();
+    void Save();
     int32_t Checked(const StoredInt& row, const std::string& key, int32_t value);
     std::optional<int64_t> ReadInt64Text(const StoredInt64Text& row) const;
     std::optional<std::string> KeptText(std::optional<std::string>& kept, std::string_view key);
@@ -196,6 +205,7 @@ private:
     std::unordered_map<const StoredInt*, int32_t> _kept;  // rows cached for the run
     int _holdFlushes = 0;
     bool _flushHeld = false;
+    int64_t _lastSaveMicros = 0;  // on the engine's clock
     bool _saveFailing = false;
     UserIdSource _userIdSource;
     std::optional<std::string> _userId, _weChatOpenId, _avatar, _nickname;

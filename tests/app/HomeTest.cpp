@@ -203,9 +203,9 @@ TEST_F(HomeTest, ButtonsClickAndPagesThatAreNotThereYetSaySo) {
     host->Frames(1);
     EXPECT_EQ(host->TakeToasts(), std::vector<std::string>{"水果等级越高，生成金币越快"});
     EXPECT_TRUE(host->TakeSounds().empty());
-    Tap("Home.gmButtonLottery");
+    Tap("Home.gmButtonIllustrate");
     EXPECT_EQ(host->TakeSounds(), std::vector<std::string>{"CLICK"});
-    EXPECT_TRUE(Logged("DialogTurntable not available yet"));
+    EXPECT_TRUE(Logged("DialogIllustrate not available yet"));
     Tap("Home.gmButtonIngotsTransfer");
     EXPECT_TRUE(Data().IsFinger());
     EXPECT_FALSE(Shows("Home.gmFinger"));
@@ -234,6 +234,10 @@ TEST_F(HomeTest, AFirstTimePlayerBuysAndMergesOnceBeforeTheTimersStart) {
     // The first merge reached a new level; once it is taken, a purchase sets nothing more.
     EXPECT_EQ(Front(), "DialogNewItemUnlock");
     Tap("DialogNewItemUnlock.gmButtonReceive");
+    // The new level's gift bag, left unopened once its close button comes.
+    EXPECT_EQ(Front(), "DialogGiftBag");
+    Wait(3.1);
+    Tap("DialogGiftBag.gmButtonClose");
     Tap("Home.gmButtonBuy");
     EXPECT_EQ(Levels()[0], 1);
 }
@@ -378,6 +382,8 @@ TEST_F(HomeTest, EachActionOfThePlayerReachesTheDiskInOneTransaction) {
         {"sale",
          [&] {
              Tap("DialogNewItemUnlock.gmButtonReceive");  // the merge reached a new level
+             host->Advance(3.1);                          // and brought a gift bag
+             Tap("DialogGiftBag.gmButtonClose");
              host->Drag(FruitCenter(1), HeadlessHost::Center(Widget("Home.gmRecycel")));
              Tap("DialogRecycle.gmButtonRecycle");
          },

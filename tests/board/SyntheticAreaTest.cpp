@@ -50,7 +50,8 @@ TEST_F(SyntheticAreaTest, DropsMergeMoveOrExchangeByTheLevelsTheyMeet) {
                       c.end == 38 ? "Texture/items/39" : "Texture/items/4");
         }
         if (c.start == 37) {
-            EXPECT_TRUE(Logged("DialogReceiveDividends not available yet"));
+            EXPECT_TRUE(Visible("DialogReceiveDividends.gmFrame"));
+            EXPECT_EQ(Front(), std::nullopt) << "the draw leaves the board taking input";
         }
         host.reset();
     }

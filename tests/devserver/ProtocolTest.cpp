@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <regex>
 
 #include "net/AESUtils.h"
@@ -122,7 +124,7 @@ TEST_F(DevserverProtocol, EveryPathAnswersInTheShapeTheGameReads) {
     EXPECT_EQ(WithdrawLog(user), Json::array());
 
     Json signin = Signin(user);
-    EXPECT_EQ(signin["Logins"], 0);
+    EXPECT_EQ(signin["Logins"], 1) << "asking for the list is today's check-in";
     ASSERT_TRUE(signin["List"].is_array() && !signin["List"].empty());
     for (const Json& m : signin["List"]) {
         EXPECT_TRUE(m["ID"].is_number_integer() && m["Title"].is_string() &&
@@ -263,22 +265,85 @@ TEST_F(DevserverProtocol, WrongOrMissingTokensAreAnsweredWith401) {
     EXPECT_EQ(Cash(user), 0);
 }
 
-TEST_F(DevserverProtocol, ATokenServesOneGateOfAPlayer) {
+// A game builds requests for neighbouring gates in one millisecond (a grant's answer advances
+// its count and the next request goes out in the same frame), and they share the token; a
+// token seen for one gate must not open gates further away.
+TEST_F(DevserverProtocol, ATokenServesNeighbouringGatesOfAPlayerAndNoFurther) {
     int64_t t = Timestamp();
     int status = 0;
     std::string first = Post(*https, "/biz/report", RewardBody(user, 5, t), &status);
     EXPECT_EQ(status, 200);
-    // The same request again is harmless and answers the same.
-    EXPECT_EQ(Post(*https, "/biz/report", RewardBody(user, 5, t), &status), first);
+    EXPECT_EQ(Post(*https, "/biz/report", RewardBody(user, 5, t), &status), first)
+        << "the same request again is harmless and answers the same";
+    struct Case {
+        const char* path;
+        int64_t gate;
+        int status;
+    };
+    const Case cases[] = {
+        {"/biz/reward", 5, 200},                           // the grant of the same gate
+        {"/biz/report", 6, 200},                           // the next gate, in the same millisecond
+        {"/biz/reward", 6, 200}, {"/biz/report", 8, 200},  // 5 to 8: still neighbours
+        {"/biz/report", 9, 401},  // 5 to 9: too far, a seen token farming gates
+        {"/biz/reward", 4, 401},  // 4 to 8: as far the other way
+        {"/biz/reward", 7, 200},  // between the gates it served
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " gate " + std::to_string(c.gate));
+        Post(*https, c.path, RewardBody(user, c.gate, t), &status);
+        EXPECT_EQ(status, c.status);
+    }
+    // Another player may send in the same millisecond, for any gate.
+    Post(*https, "/biz/report", RewardBody(user + "-other", 40, t), &status);
     EXPECT_EQ(status, 200);
-    // The same token for another gate would let a seen token farm rewards.
-    Post(*https, "/biz/report", RewardBody(user, 6, t), &status);
-    EXPECT_EQ(status, 401);
-    Post(*https, "/biz/reward", RewardBody(user, 6, t), &status);
-    EXPECT_EQ(status, 401);
-    // Another player may send in the same millisecond.
-    Post(*https, "/biz/report", RewardBody(user + "-other", 6, t), &status);
+}
+
+// The advertising network's callback after a watched video pays what the SDK reported into the
+// ingots once; the next balance sync shows it.
+TEST_F(DevserverProtocol, AWatchedVideosIncomeIsPaidIntoTheIngotsOnce) {
+    auto income = [&](const Json& amount, int64_t timestamp, int* status) {
+        Json params = {{"userId", user},
+                       {"CurrentIncome", amount},
+                       {"timestamp", timestamp},
+                       {"nonce", "n" + std::to_string(timestamp)}};
+        return Post(*https, "/sim-sdk/video-income", Sealed(params), status);
+    };
+    int64_t before = Cents(SyncIncome(user)["Income"]);
+    int status = 0;
+    int64_t t = Timestamp();
+    income("0.15", t, &status);
     EXPECT_EQ(status, 200);
+    EXPECT_EQ(Cents(SyncIncome(user)["Income"]), before + 15);
+    income("0.15", t, &status);
+    EXPECT_EQ(status, 401) << "the same callback again pays nothing";
+    income("2", Timestamp(), &status);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(Cents(SyncIncome(user)["Income"]), before + 215);
+    for (const Json& bad :
+         {Json("-1"), Json("0.151"), Json("10.01"), Json("abc"), Json(0.5), Json(""), Json(".5")}) {
+        SCOPED_TRACE(bad.dump());
+        income(bad, Timestamp(), &status);
+        EXPECT_EQ(status, 400);
+    }
+    EXPECT_EQ(Cents(SyncIncome(user)["Income"]), before + 215);
+    Post(*https, "/sim-sdk/video-income",
+         Json{{"userId", user}, {"CurrentIncome", "1"}, {"timestamp", Timestamp()}}.dump(),
+         &status);
+    EXPECT_EQ(status, 400) << "unsealed, as anyone could send it";
+    EXPECT_EQ(Cents(SyncIncome(user)["Income"]), before + 215);
+}
+
+// Fault mode keeps what each path received, as it came.
+TEST_F(DevserverProtocol, FaultModeKeepsTheBodiesEachPathReceived) {
+    https->Delete("/__received");
+    std::string body = RewardBody(user, 1, Timestamp());
+    Post(*https, "/biz/report", body);
+    auto result = https->Get("/__received?path=biz/report");
+    ASSERT_TRUE(result && result->status == 200);
+    EXPECT_EQ(Json::parse(result->body)["data"], Json::array({body}));
+    result = https->Get("/__received?path=/biz/reward");
+    ASSERT_TRUE(result && result->status == 200);
+    EXPECT_EQ(Json::parse(result->body)["data"], Json::array());
 }
 
 TEST_F(DevserverProtocol, ReportPreviewsAndRewardPaysThatAmountOnce) {
@@ -416,6 +481,54 @@ TEST_F(DevserverProtocol, AReachedMilestonePaysOnceAndShowsClaimed) {
     EXPECT_NE(code(Claim(user, "2")), 0) << "three days needed";
     EXPECT_NE(code(Claim(user, "99")), 0) << "no such milestone";
     EXPECT_EQ(Cash(user), before + 50);
+}
+
+// The server's local date decides the day. Two zones 26 hours apart put the same moment on
+// two dates, the second later: a run under the first and then one under the second over the
+// same data is a check-in on one day and then on a later one.
+TEST_F(DevserverProtocol, CheckInDaysCountOncePerLocalDayAndAClaimIsPaidOnce) {
+    struct Zone {
+        explicit Zone(const char* tz) {
+            if (const char* old = std::getenv("TZ")) saved = old;
+            setenv("TZ", tz, 1);
+        }
+        ~Zone() { saved ? setenv("TZ", saved->c_str(), 1) : unsetenv("TZ"); }
+        std::optional<std::string> saved;
+    };
+    TempDir own;
+    WriteKeyFile(own / "key", kDevKey);
+    auto run = [&](const char* tz, const char* name) {
+        Zone zone(tz);
+        std::filesystem::create_directories(own / name);
+        auto started = std::make_unique<DevServer>(own / "data", own / "key",
+                                                   std::vector<std::string>{}, own / name);
+        https = started->Https();
+        return started;
+    };
+    auto refusal = [](const httplib::Result& r) {
+        EXPECT_TRUE(r && r->status == 200);
+        Json answer = r ? Json::parse(r->body) : Json();
+        return std::pair(answer.value("code", Json(-1)), answer.value("msg", Json("")));
+    };
+
+    auto yesterday = run("WEST+12", "first");  // UTC-12
+    EXPECT_EQ(Signin(user)["Logins"], 1);
+    EXPECT_EQ(Signin(user)["Logins"], 1) << "the same day counts once";
+    int64_t before = Cash(user);
+    EXPECT_EQ(CheckA(Claim(user, "1"))["List"][0]["State"], 1);
+    EXPECT_EQ(refusal(Claim(user, "1")), std::pair(Json(2), Json("已经领取奖励")));
+    EXPECT_EQ(refusal(Claim(user, "2")), std::pair(Json(1), Json("未满足条件")));
+    EXPECT_EQ(Cash(user), before + 50);
+    EXPECT_EQ(yesterday->Stop(), 0);
+
+    auto today = run("EAST-14", "second");  // UTC+14
+    Json signin = Signin(user);
+    EXPECT_EQ(signin["Logins"], 2) << "a later day counts again";
+    EXPECT_EQ(signin["List"][0]["State"], 1) << "a claim is kept across days";
+    EXPECT_EQ(refusal(Claim(user, "1")), std::pair(Json(2), Json("已经领取奖励")));
+    EXPECT_EQ(Cash(user), before + 50);
+    EXPECT_EQ(today->Stop(), 0);
+    https = server->Https();
 }
 
 TEST_F(DevserverProtocol, WeChatUserInfoAnswersOnlyALiveTokenOfItsOpenId) {

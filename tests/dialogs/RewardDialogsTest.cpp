@@ -206,7 +206,9 @@ TEST_F(RewardDialogsTest, ANewLevelIsRecordedUnlockedAndCreditedAsItIsAnnounced)
     (void)host->TakeSounds();
     Tap("DialogNewItemUnlock.gmButtonReceive");
     EXPECT_TRUE(host->TakeSounds().empty());
-    EXPECT_FALSE(Front().has_value());
+    EXPECT_EQ(Front(), "DialogGiftBag") << "a new level brings a gift bag";
+    host->Advance(3.1);
+    Tap("DialogGiftBag.gmButtonClose");
 
     // A dividend picture: the row and picture of 41, shown as Lv.38.
     Dialog<DialogNewItemUnlock>().Show([] {}, 41);

@@ -2,9 +2,15 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "app/MainScene.h"
 #include "dialogs/DialogException.h"
+#include "dialogs/DialogTurntable.h"
+#include "platform/Random.h"
 #include "render/Renderer.h"
+#include "state/RandomUtils.h"
 #include "support/EngineFixture.h"
 #include "support/GameFixture.h"
 #include "support/TempDir.h"
@@ -90,6 +96,67 @@ TEST_F(RendererTest, AnOpenDialogDimsTheScreenBehindIt) {
         "网络请求失败", [] {}, [] {});
     host->Advance(1.0);
     EXPECT_LT(brightness("dimmed.png"), before * 6 / 10);
+}
+
+// The wheel's picture is drawn for its two stopping angles: a spin that lands on cash stops with
+// a red envelope's sector under the pointer, one that lands on coins with a coin's, as the
+// player sees them on the screen.
+TEST_F(RendererTest, TheWheelStopsWithItsPrizesSectorUnderThePointer) {
+    Launch(Finished(), RunMode::Editor);
+    for (bool red : {true, false, true}) {
+        SCOPED_TRACE(red ? "cash" : "coins");
+        Data().SetTurntableTimes(1);
+        Tap("Home.gmButtonLottery");
+        // The wheel's only draw lands on `red`.
+        for (uint64_t seed = 1;; ++seed) {
+            if ((Random(seed).Next(0, 2) == 1) == red) {
+                RandomUtils::Random().Seed(seed);
+                break;
+            }
+        }
+        Tap("DialogTurntable.gmButtonStart");
+        // Stopped, between two blinks of the highlight, before the popup covers it.
+        host->Advance(DialogTurntable::kSpinSeconds + 0.07f);
+        ASSERT_FALSE(Visible("DialogTurntable.gmBonusEffect"));
+        ASSERT_EQ(Front(), std::optional<std::string>("DialogTurntable"));
+        auto file = ShotPath(red ? "wheel_cash.png" : "wheel_coins.png");
+        ASSERT_EQ(RenderToPng(host->World().GetEngine().GetScene(),
+                              host->World().GetEngine().GetResources(), TestFonts(), file),
+                  std::nullopt);
+        SDL_Surface* png = IMG_Load(file.string().c_str());
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(png);
+        // Between the hub and the sector's label, within a few degrees of straight up.
+        Node& wheel = Widget("DialogTurntable.gmItems");
+        Affine2D toScreen = wheel.LocalToWorld();
+        Vec2 centre = toScreen.Apply({0, 0});
+        Vec2 rim = toScreen.Apply({wheel.LocalRect().w / 2, 0});
+        float radius = std::hypot(rim.x - centre.x, rim.y - centre.y);
+        int reds = 0;
+        int creams = 0;
+        int samples = 0;
+        for (float r = 0.22f; r <= 0.305f; r += 0.02f) {
+            for (float degrees = -8; degrees <= 8; degrees += 4) {
+                float a = degrees * std::numbers::pi_v<float> / 180;
+                int x = static_cast<int>(centre.x + r * radius * std::sin(a));
+                int y = 1334 - static_cast<int>(centre.y + r * radius * std::cos(a));
+                auto* p = static_cast<Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+                reds += p[0] > 180 && p[1] < 140;
+                creams += p[0] > 200 && p[1] > 190;
+                ++samples;
+            }
+        }
+        SDL_FreeSurface(rgba);
+        EXPECT_EQ(red ? reds : creams, samples) << "reds " << reds << ", creams " << creams;
+        host->Advance(1);
+        ASSERT_TRUE(host->Settle(5));
+        host->Frames(2);
+        // Without a backend the cash spin pays nothing and opens nothing.
+        if (Front() == std::optional<std::string>("DialogCongratulations")) {
+            Tap("DialogCongratulations.gmButtonAccept");
+        }
+        Tap("DialogTurntable.gmButtonClose");
+    }
 }
 
 // A software renderer over a picture of its own: what SDL's software renderer does in a window.

@@ -253,6 +253,49 @@ TEST_F(StateFixture, SettersFlushAtOnceExceptTheTwoThatWaitForTheNextWrite) {
     }
 }
 
+// The online stamp and the board's income come every second or so: a kill may lose the last
+// few seconds of them, but an idle game must not commit each one.
+TEST_F(StateFixture, SteadyValuesAreSavedOnceTheLastSaveIsTenSecondsOldOrWithAnyOtherSave) {
+    test::TempDir dir;
+    std::string path = (dir / "prefs.sqlite3").string();
+    std::unique_ptr<PreferenceStore> disk;
+    // A kill: what the run left unsaved is lost; the next run reads the disk.
+    auto killAndRestart = [&] {
+        context.reset();
+        disk.reset();
+        disk = std::make_unique<PreferenceStore>(OpenSqlitePreferences(path));
+        Restart(*disk);
+    };
+    auto idle = [&](int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            clock.AdvanceFrame(1'000'000);
+            Data().SetOnLineTimestamp(1000 + i);
+            Data().AddCoin(1, CommonData::Flush::Soon);
+        }
+    };
+    killAndRestart();
+    (void)Data().GetCoin();  // past the starting coins
+    Data().SetCoin(100);
+    idle(9);
+    killAndRestart();
+    EXPECT_EQ(disk->GetString("_COIN"), "100");
+    EXPECT_FALSE(disk->HasKey(stored::OnLineTimestamp.key));
+
+    Data().SetCoin(100);
+    idle(10);
+    killAndRestart();
+    // The stamp of the tenth second saved; that second's income came after and waits.
+    EXPECT_EQ(disk->GetString("_COIN"), "109");
+    EXPECT_EQ(disk->GetString(stored::OnLineTimestamp.key), "1009");
+
+    idle(1);
+    Data().SetFinger();  // a save now takes the waiting values along
+    killAndRestart();
+    EXPECT_EQ(disk->GetString("_COIN"), "110");
+    EXPECT_EQ(disk->GetString(stored::OnLineTimestamp.key), "1000");
+    context.reset();
+}
+
 // Log-out erases the player: the same run then answers, and writes, as a fresh install does.
 TEST_F(StateFixture, DeleteAllLeavesTheRunAsAFreshInstallAndTheDiskEmpty) {
     test::TempDir dir;

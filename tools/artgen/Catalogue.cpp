@@ -49,6 +49,9 @@ std::vector<Picture> Catalogue(const EmojiFont& emoji) {
     ui("ring_bg", 140, 140, PaintRingBackground);
     ui("recycle_zone", 220, 220, PaintRecycleZone);
     ui("bubble", 150, 150, PaintBubble);
+    ui("wheel", 560, 560, PaintWheel);
+    ui("wheel_pointer", 84, 112, PaintWheelPointer);
+    ui("wheel_highlight", 200, 250, PaintWheelHighlight);
     ui("icon_coin", 96, 96, PaintCoinIcon);
     ui("icon_redenvelope", 96, 96, PaintRedEnvelopeIcon);
     ui("icon_ingot", 96, 96, PaintIngotIcon);

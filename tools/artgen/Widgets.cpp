@@ -1,5 +1,6 @@
 #include "Widgets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -261,6 +262,112 @@ Image PaintBubble() {
     Fill(out, Intersect(Outline(Circle(75, 75, 58), 7), Circle(40, 36, 40)),
          Solid(Hex(0xffffff, 0.75f)));
     Fill(out, Circle(112, 108, 6), Solid(Hex(0xffffff, 0.6f)));
+    return out;
+}
+
+namespace {
+
+constexpr int WheelSectors = 8;
+constexpr float WheelFace = 240.0f;
+
+// The clockwise angle from the top of (x, y) about (cx, cy), 0..1 for a full turn.
+float TurnOf(float x, float y, float cx, float cy) {
+    float a = std::atan2(x - cx, -(y - cy)) / (2.0f * std::numbers::pi_v<float>);
+    return a < 0.0f ? a + 1.0f : a;
+}
+
+}  // namespace
+
+Image PaintWheel() {
+    Image out(560, 560);
+    const float c = 280.0f;
+    const float pi = std::numbers::pi_v<float>;
+    // The gold rim with its lamps.
+    Fill(out, Circle(c, c, 276),
+         Linear({0, 4}, {0, 556}, {{0.0f, Hex(0xffe46a)}, {1.0f, Hex(0xe08a00)}}));
+    Fill(out, Outline(Circle(c, c, 274), 3), Solid(Hex(0xa86400, 0.6f)));
+    Fill(out, Circle(c, c, WheelFace + 6), Solid(Hex(0xb86a00)));
+    for (int i = 0; i < 2 * WheelSectors; ++i) {
+        const float a = static_cast<float>(i) * 2 * pi / (2 * WheelSectors);
+        const float x = c + 258 * std::sin(a);
+        const float y = c - 258 * std::cos(a);
+        Fill(out, Circle(x, y, 8), Solid(i % 2 == 0 ? palette::White : palette::GoldLight));
+        Fill(out, Circle(x - 2, y - 2, 3), Solid(Hex(0xffffff, 0.8f)));
+    }
+    // Coins on cream, cash on red, alternating.
+    const Sdf face = Circle(c, c, WheelFace);
+    Fill(out, face, [c](float x, float y) {
+        const int sector = static_cast<int>(TurnOf(x, y, c, c) * WheelSectors) % WheelSectors;
+        if (sector % 2 == 0)
+            return Mix(Hex(0xfff6d8), Hex(0xffdf8a), std::hypot(x - c, y - c) / WheelFace);
+        return Mix(Hex(0xff6a50), Hex(0xe8282c), std::hypot(x - c, y - c) / WheelFace);
+    });
+    for (int i = 0; i < WheelSectors; ++i) {
+        const float a = static_cast<float>(i) * 2 * pi / WheelSectors;
+        Fill(out,
+             Capsule({c + 40 * std::sin(a), c - 40 * std::cos(a)},
+                     {c + WheelFace * std::sin(a), c - WheelFace * std::cos(a)}, 2.5f),
+             Solid(Hex(0xf5b800)));
+    }
+    DrawInnerShadow(out, face, 0, 4, 6, Hex(0x8a4a00, 0.45f));
+    for (int i = 0; i < WheelSectors; ++i) {
+        const float a = (static_cast<float>(i) + 0.5f) * 2 * pi / WheelSectors;
+        const float x = c + 178 * std::sin(a);
+        const float y = c - 178 * std::cos(a);
+        if (i % 2 == 0) {
+            DrawCoin(out, x, y, 30);
+        } else {
+            DrawRedEnvelope(out, x, y, 66, a);
+        }
+    }
+    // The hub.
+    Fill(out, Circle(c, c + 3, 44), Solid(Hex(0x8a4a00, 0.5f)));
+    Fill(out, Circle(c, c, 44),
+         Radial({c - 12, c - 12}, 60, {{0.0f, palette::GoldLight}, {1.0f, Hex(0xe08a00)}}));
+    Fill(out, Outline(Circle(c, c, 30), 4), Solid(Hex(0xffffff, 0.6f)));
+    return out;
+}
+
+Image PaintWheelPointer() {
+    Image out(84, 112);
+    Image layer(84, 112);
+    // A drop with its tip down, red with a gold rim and a lamp at its head.
+    std::vector<Vec2> drop;
+    AppendCubic(drop, {42, 106}, {30, 84}, {6, 62}, {6, 40});
+    AppendCubic(drop, {6, 40}, {6, 16}, {24, 4}, {42, 4});
+    AppendCubic(drop, {42, 4}, {60, 4}, {78, 16}, {78, 40});
+    AppendCubic(drop, {78, 40}, {78, 62}, {54, 84}, {42, 106});
+    const Sdf body = Polygon(drop);
+    Fill(layer, Grow(body, 2), Solid(Hex(0xf5b800)));
+    Fill(layer, body, Linear({0, 4}, {0, 106}, {{0.0f, Hex(0xff7566)}, {1.0f, Hex(0xc8161f)}}));
+    Fill(layer, Circle(42, 38, 15),
+         Radial({37, 33}, 20, {{0.0f, palette::GoldLight}, {1.0f, Hex(0xe08a00)}}));
+    Fill(layer, Ellipse(28, 26, 8, 5), Solid(Hex(0xffffff, 0.45f)));
+    DropShadow(out, layer, 0, 3, 3, Hex(0x6b3a12, 0.4f));
+    out.Composite(layer, 0, 0);
+    return out;
+}
+
+Image PaintWheelHighlight() {
+    Image out(200, 250);
+    const float cx = 100.0f;
+    const float cy = 245.0f;  // the wheel's centre
+    // Narrower than a sector: a wheel stops a little off a sector's middle, and the flash
+    // must stay inside the sector either way.
+    const float half = 0.4f / WheelSectors;
+    const Sdf wedge = [cx, cy, half](float x, float y) {
+        const float r = std::hypot(x - cx, y - cy);
+        float t = TurnOf(x, y, cx, cy);
+        if (t > 0.5f) t -= 1.0f;
+        // Distance outside the sector, roughly: past its arc or past its sides.
+        const float side = (std::fabs(t) - half) * 2.0f * std::numbers::pi_v<float> * r;
+        return std::max({r - (WheelFace - 4), side, 40.0f - r});
+    };
+    Fill(out, wedge, [cx, cy](float x, float y) {
+        const float r = std::hypot(x - cx, y - cy) / WheelFace;
+        return Hex(0xfff8c0, 0.25f + 0.45f * r);
+    });
+    Fill(out, Outline(wedge, 5), Solid(Hex(0xfff06a, 0.95f)), 2.0f);
     return out;
 }
 

@@ -25,5 +25,13 @@ Image PaintRing();
 Image PaintRingBackground();
 Image PaintRecycleZone();
 Image PaintBubble();
+// The lucky wheel's face: eight sectors of 45 degrees, coins first clockwise from the top, then
+// cash, each with its icon; the game turns it so that the prize stops under the pointer.
+Image PaintWheel();
+// The pointer that stands over the wheel's top, tip down.
+Image PaintWheelPointer();
+// A flash for the prize under the pointer, a little narrower than a sector so that it stays
+// inside the sector the wheel stopped on; its tip at the bottom middle.
+Image PaintWheelHighlight();
 
 }  // namespace pomora::art
