@@ -78,12 +78,7 @@ void FreeCoin::OnClose(const std::string& adInfo) {
     CommonData& data = CommonData::GetInstance();
     int32_t b = data.GetBuyTimes();
     GetEngine().GetLog().Write("当前购买次数:" + std::to_string(b));
-    int64_t reward = 0;
-    for (int32_t i = 0; i < 12; ++i) {
-        // A count at the top of its range prices the rest as the top purchase.
-        int32_t times = b <= INT32_MAX - i ? b + i : INT32_MAX;
-        reward = coins::Add(reward, PriceUtils::GetPrice(times));
-    }
+    int64_t reward = PriceUtils::SumOfPrices(b, 12);
     Json info = JsonUtils::TryParse(adInfo);
     if (!info.is_object()) {
         // Nothing is paid for information that cannot be read.
