@@ -425,8 +425,9 @@ TEST_F(DevserverProtocol, SimulatedSdkCallsNeedTheKeyAndCannotBeReplayed) {
     std::string openid = WeChatAuth(user)["openid"].get<std::string>();
     int64_t gate = 0;
     EarnAtLeast(user, 60, gate);
+    int64_t sent = Timestamp();
     std::string body =
-        Sealed({{"wid", 1}, {"openid", openid}, {"user_name", "玩家"}, {"timestamp", Timestamp()}});
+        Sealed({{"wid", 1}, {"openid", openid}, {"user_name", "玩家"}, {"timestamp", sent}});
     int status = 0;
     Post(*https, "/sim-sdk/transfer", body, &status);
     EXPECT_EQ(status, 200);
@@ -439,6 +440,8 @@ TEST_F(DevserverProtocol, SimulatedSdkCallsNeedTheKeyAndCannotBeReplayed) {
         std::string body;
     };
     const Case cases[] = {
+        {"the same withdrawal with its members in another order",
+         Sealed({{"timestamp", sent}, {"user_name", "玩家"}, {"openid", openid}, {"wid", 1}})},
         {"another key",
          Sealed({{"wid", 1}, {"openid", openid}, {"timestamp", Timestamp()}}, "Another-Key-0016")},
         {"no timestamp", Sealed({{"wid", 1}, {"openid", openid}})},
