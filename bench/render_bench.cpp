@@ -1,4 +1,5 @@
-// What drawing the home screen costs: a full board, every timer running, 750 x 1334, vsync off.
+// What drawing the home screen costs: a full board, every timer running, 750 x 1334, vsync off;
+// then the same with two dialogs open over it.
 // Two renderers: SDL's default for a window (under Xvfb: OpenGL on llvmpipe) and the software
 // renderer over a picture (what screenshots use). Each sample is one Draw plus the flush or
 // present; the counters give the median and the 99th percentile in milliseconds. Without a
@@ -51,6 +52,10 @@ void BM_RenderHomeSoftware(benchmark::State& state) {
     HeadlessHost host(bench::FullBoard());
     host.Start();
     host.Advance(30);
+    if (!bench::OnHome(host)) {
+        state.SkipWithError("the home screen is not shown");
+        return;
+    }
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
     Measure(state, sdl, host, false);
@@ -58,6 +63,23 @@ void BM_RenderHomeSoftware(benchmark::State& state) {
     SDL_FreeSurface(surface);
 }
 BENCHMARK(BM_RenderHomeSoftware)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+void BM_RenderTwoDialogsSoftware(benchmark::State& state) {
+    HeadlessHost host(bench::FullBoard());
+    host.Start();
+    host.Advance(30);
+    if (!bench::OnHome(host)) {
+        state.SkipWithError("the home screen is not shown");
+        return;
+    }
+    bench::OpenTwoDialogs(host);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    Measure(state, sdl, host, false);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_RenderTwoDialogsSoftware)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 void BM_RenderHomeWindow(benchmark::State& state) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -80,6 +102,10 @@ void BM_RenderHomeWindow(benchmark::State& state) {
     HeadlessHost host(bench::FullBoard());
     host.Start();
     host.Advance(30);
+    if (!bench::OnHome(host)) {
+        state.SkipWithError("the home screen is not shown");
+        return;
+    }
     Measure(state, sdl, host, true);
     SDL_DestroyRenderer(sdl);
     SDL_DestroyWindow(window);

@@ -93,14 +93,17 @@ Start StartOnce(const std::filesystem::path& program, const std::filesystem::pat
 
     std::string err;
     std::optional<double> frameMs;
+    std::optional<Clock::time_point> seenAt;
     pollfd p{fds[0], POLLIN, 0};
     while (!frameMs && poll(&p, 1, 30'000) > 0) {
         char buffer[4096];
         ssize_t n = read(fds[0], buffer, sizeof buffer);
         if (n <= 0) break;
         err.append(buffer, static_cast<size_t>(n));
-        if (err.find(kFirstFrame) != std::string::npos)
-            frameMs = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+        // The time is taken when the line starts to arrive; its number is read once it ends.
+        if (!seenAt && err.find(kFirstFrame) != std::string::npos) seenAt = Clock::now();
+        if (seenAt && err.find('\n', err.find(kFirstFrame)) != std::string::npos)
+            frameMs = std::chrono::duration<double, std::milli>(*seenAt - begin).count();
     }
     // Drain the rest so the program never blocks on a full pipe while quitting.
     for (char buffer[4096]; read(fds[0], buffer, sizeof buffer) > 0;) {

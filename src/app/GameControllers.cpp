@@ -3,14 +3,18 @@
 #include "app/AutomaticSynthesisCountdown.h"
 #include "app/ButtonHandler.h"
 #include "app/CashBalances.h"
+#include "app/DevHelper.h"
 #include "app/FreeCoin.h"
 #include "app/Home.h"
 #include "app/Loading.h"
+#include "app/LogOut.h"
 #include "app/Login.h"
 #include "app/MainScene.h"
 #include "app/OnlineTime.h"
 #include "app/Rabbit.h"
 #include "app/RedEnvelopeBubbles.h"
+#include "app/Settings.h"
+#include "app/Test.h"
 #include "app/TreasureChest.h"
 #include "app/Turtle.h"
 #include "app/Tutorial.h"
@@ -83,6 +87,10 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogSuperJackpot>();
     registry.Register<DialogCashRedEnvelope>();
     registry.Register<DialogTurntable>();
+    registry.Register<Settings>();
+    registry.Register<LogOut>();
+    registry.Register<DevHelper>();
+    registry.Register<Test>();
 }
 
 }  // namespace pomora

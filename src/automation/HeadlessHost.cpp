@@ -39,6 +39,8 @@ HeadlessHost::HeadlessHost(HeadlessOptions options)
       _clock(_options.startWallMs, _options.utcOffsetMinutes),
       _resources(_options.assets),
       _random(_options.seed) {
+    _log.SetForgetTaken(_options.forgetDumped);
+    _audio.SetForgetTaken(_options.forgetDumped);
     if (_options.dataDir) {
         _store = std::make_unique<PreferenceStore>(
             OpenSqlitePreferences((*_options.dataDir / "prefs.sqlite3").string(),
@@ -101,6 +103,8 @@ void HeadlessHost::Advance(double seconds) {
 
 bool HeadlessHost::Pending() const {
     Engine& engine = _world->GetEngine();
+    // A game that has quit runs no more frames, so nothing it waited for can reach it.
+    if (engine.QuitRequested()) return false;
     // The SDK first: a call hands its answer to the dispatcher before it counts as done, so
     // asked in this order nothing can slip between the two looks.
     return SdkClient::GetInstance().Native().Pending() > 0 || !engine.GetDispatcher().Empty() ||
@@ -245,6 +249,7 @@ Json HeadlessHost::Dump() {
     out["coins"] = data.PeekCoin();
     const auto& ui = FrontStack::Get().CurrentUI();
     out["current_ui"] = ui ? Json(*ui) : Json(nullptr);
+    out["quit"] = engine.QuitRequested();
     Json prefs = Json::object();
     for (const auto& [key, value] : _store->Entries()) {
         if (const auto* i = std::get_if<int32_t>(&value)) {

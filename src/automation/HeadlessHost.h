@@ -44,6 +44,9 @@ struct HeadlessOptions {
     // The HTTP client, which must outlive the host; none: the real one, trusting
     // settings.caFile.
     HttpClient* http = nullptr;
+    // Keep of the log and the sounds only what the next dump shows, not the whole history
+    // (the driver, whose scripts may run for hours; tests read the history).
+    bool forgetDumped = false;
 };
 
 class HeadlessHost {

@@ -84,6 +84,7 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& stdinStream,
                 const std::function<ScriptRunner::ScreenshotFn(HeadlessHost&)>& screenshots) {
     HeadlessOptions options;
     options.assets = defaultAssets;
+    options.forgetDumped = true;
     options.startWallMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -166,16 +168,87 @@ GlProbe::Answer GlProbe::Wait(std::chrono::milliseconds timeout) {
     return answer;
 }
 
+namespace {
+
+constexpr const char* kMemoFile = "gl-renderer";
+
+// What a file or folder is now: its size and the time it last changed, or "-" when missing.
+std::string Stamp(const std::filesystem::path& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return "-";
+    return std::to_string(st.st_size) + "@" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec);
+}
+
+}  // namespace
+
+std::string GlMemoKey(const std::filesystem::path& program) {
+    std::string key;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "SDL_VIDEODRIVER",
+                             "SDL_RENDER_DRIVER", "LIBGL_ALWAYS_SOFTWARE", "GALLIUM_DRIVER",
+                             "MESA_LOADER_DRIVER_OVERRIDE", "__GLX_VENDOR_LIBRARY_NAME",
+                             "DRI_PRIME", "__NV_PRIME_RENDER_OFFLOAD", "LD_LIBRARY_PATH"}) {
+        const char* value = std::getenv(name);
+        key += std::string(name) + "=" + (value != nullptr ? value : "") + ";";
+    }
+    std::error_code ignored;
+    std::filesystem::path self = std::filesystem::canonical(program, ignored);
+    key += "program=" + Stamp(self) + ";";
+    for (const char* folder :
+         {"/usr/lib", "/usr/lib/x86_64-linux-gnu", "/usr/lib/x86_64-linux-gnu/dri",
+          "/usr/lib/aarch64-linux-gnu", "/usr/lib/aarch64-linux-gnu/dri", "/dev/dri"})
+        key += std::string(folder) + "=" + Stamp(folder) + ";";
+    return key;
+}
+
+std::optional<GlProbe::Answer> RecallGlAnswer(const std::filesystem::path& dataDir,
+                                              const std::string& key) {
+    std::ifstream in(dataDir / kMemoFile);
+    std::string keptKey, outcome, name;
+    if (!std::getline(in, keptKey) || keptKey != key || !std::getline(in, outcome))
+        return std::nullopt;
+    std::getline(in, name);
+    GlProbe::Answer answer;
+    if (outcome == "answered" && !name.empty()) {
+        answer.outcome = GlProbe::Outcome::Answered;
+        answer.glRenderer = name;
+    } else if (outcome != "failed") {
+        return std::nullopt;
+    }
+    return answer;
+}
+
+void RememberGlAnswer(const std::filesystem::path& dataDir, const std::string& key,
+                      const GlProbe::Answer& answer) {
+    if (answer.outcome == GlProbe::Outcome::TimedOut) return;
+    // Written aside and moved over, so a reader never sees half of it.
+    std::filesystem::path file = dataDir / kMemoFile;
+    std::filesystem::path part = file;
+    part += ".part";
+    {
+        std::ofstream out(part, std::ios::trunc);
+        out << key << "\n"
+            << (answer.outcome == GlProbe::Outcome::Answered ? "answered" : "failed") << "\n"
+            << answer.glRenderer << "\n";
+        if (!out.flush()) return;
+    }
+    std::error_code ignored;
+    std::filesystem::rename(part, file, ignored);
+}
+
 SDL_Renderer* CreateWindowRenderer(SDL_Window* window, RendererKind kind, bool vsync,
-                                   GlProbe* probe, Log& log) {
+                                   GlProbe* probe, Log& log,
+                                   const std::optional<GlProbe::Answer>& known,
+                                   std::optional<GlProbe::Answer>* asked) {
     if (kind == RendererKind::Gl) {
         if (SDL_Renderer* gl = CreateGlRenderer(window, vsync)) return gl;
         log.Write(std::string("renderer: no GL renderer (") + SDL_GetError() +
                   "): drawing in software");
         return CreateSoftwareRenderer(window, vsync);
     }
-    if (kind == RendererKind::Auto && probe != nullptr) {
-        GlProbe::Answer answer = probe->Wait(kProbeTimeout);
+    if (kind == RendererKind::Auto && (known || probe != nullptr)) {
+        GlProbe::Answer answer = known ? *known : probe->Wait(kProbeTimeout);
+        if (!known && asked != nullptr) *asked = answer;
         if (answer.outcome == GlProbe::Outcome::TimedOut)
             log.Write("renderer: the GL did not answer within 3 s: drawing in software");
         if (answer.outcome == GlProbe::Outcome::Answered && !IsSoftwareGl(answer.glRenderer)) {

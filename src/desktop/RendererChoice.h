@@ -10,6 +10,8 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,10 +59,25 @@ private:
     std::chrono::steady_clock::time_point _start;
 };
 
-// Makes the window's renderer as `kind` asks (Auto asks `probe`, which may be null: no GL).
+// The probe's answer is the same at every start on the same display with the same GL, so it is
+// kept in the data folder beside what decided it: the environment that picks the display and
+// the GL driver, the program itself and the installed libraries (a driver installed or
+// updated changes their folders). The game then probes only when one of those changed.
+std::string GlMemoKey(const std::filesystem::path& program = "/proc/self/exe");
+// The answer kept under `key` (Answered, or Failed: no GL), or none.
+std::optional<GlProbe::Answer> RecallGlAnswer(const std::filesystem::path& dataDir,
+                                              const std::string& key);
+// Keeps an Answered or Failed answer; a TimedOut one says nothing lasting and is not kept.
+void RememberGlAnswer(const std::filesystem::path& dataDir, const std::string& key,
+                      const GlProbe::Answer& answer);
+
+// Makes the window's renderer as `kind` asks. Auto goes by `known` when given, else asks
+// `probe`, which may be null: no GL; what `probe` answered is left in `asked`.
 // Writes one line to `log` only when the choice is not what a player would expect: GL asked
 // for and not there, or a probe that did not answer in time. Null when nothing can draw.
 SDL_Renderer* CreateWindowRenderer(SDL_Window* window, RendererKind kind, bool vsync,
-                                   GlProbe* probe, Log& log);
+                                   GlProbe* probe, Log& log,
+                                   const std::optional<GlProbe::Answer>& known = std::nullopt,
+                                   std::optional<GlProbe::Answer>* asked = nullptr);
 
 }  // namespace pomora

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "app/GameWorld.h"
 #include "desktop/DesktopSettings.h"
@@ -102,16 +103,23 @@ WindowSize FittingWindowSize() {
 
 int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point processStart,
                   std::ostream& err, const WindowLoopHooks& hooks) {
-    // Asked first, so that the GL's answer comes while the game starts up.
-    std::optional<GlProbe> probe;
-    if (settings.renderer == RendererKind::Auto) probe.emplace();
     std::string error;
-    std::optional<Fonts> fonts = FindFonts(error);
-    if (!fonts) {
+    if (!PrepareDataDir(settings.dataDir, error)) {
         err << "pomora: " << error << "\n";
         return 1;
     }
-    if (!PrepareDataDir(settings.dataDir, error)) {
+    // The GL's answer of an earlier start, or a probe asked at once, so that its answer comes
+    // while the game starts up.
+    std::string glKey;
+    std::optional<GlProbe::Answer> knownGl;
+    std::optional<GlProbe> probe;
+    if (settings.renderer == RendererKind::Auto) {
+        glKey = GlMemoKey();
+        knownGl = RecallGlAnswer(settings.dataDir, glKey);
+        if (!knownGl) probe.emplace();
+    }
+    std::optional<Fonts> fonts = FindFonts(error);
+    if (!fonts) {
         err << "pomora: " << error << "\n";
         return 1;
     }
@@ -162,9 +170,11 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
         Engine& engine = world.GetEngine();
 
         // Made once the world has started, so that a probe of the GL has had that time.
+        std::optional<GlProbe::Answer> asked;
         sdlRenderer.reset(CreateWindowRenderer(window.get(), settings.renderer, settings.vsync,
-                                               probe ? &*probe : nullptr, log));
+                                               probe ? &*probe : nullptr, log, knownGl, &asked));
         probe.reset();
+        if (asked) RememberGlAnswer(settings.dataDir, glKey, *asked);
         if (!sdlRenderer) {
             err << "pomora: cannot draw into the window: " << SDL_GetError() << "\n";
             return 1;
@@ -215,10 +225,13 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
             if (hooks.afterFrame) hooks.afterFrame(world, presented);
 
             if (settings.quitAfterFrames > 0) {
-                if (presented && !shown)
-                    err << "pomora: first frame presented " << MillisSince(processStart)
-                        << " ms after start (" << rendererName << " renderer)\n"
-                        << std::flush;
+                if (presented && !shown) {
+                    // One write, so that a reader never sees the line in pieces.
+                    std::ostringstream line;
+                    line << "pomora: first frame presented " << MillisSince(processStart)
+                         << " ms after start (" << rendererName << " renderer)\n";
+                    err << line.str() << std::flush;
+                }
                 if (frames >= settings.quitAfterFrames) running = false;
             }
             shown = shown || presented;

@@ -34,11 +34,14 @@ public:
     std::vector<Event> Events() const;
     // Events since the previous call.
     std::vector<Event> TakeNew();
+    // Keep only the events no TakeNew has taken yet (the driver, which may run for hours).
+    void SetForgetTaken(bool forget);
 
 private:
     mutable std::mutex _mutex;
     std::vector<Event> _events;
     size_t _taken = 0;
+    bool _forgetTaken = false;
     int _nextChannel = 0;
 };
 

@@ -42,19 +42,27 @@ void Engine::DestroyScene() {
 }
 
 void Engine::Tick(int64_t dtMicros) {
+    if (_quit) return;
     ++_frame;
     Clock& clock = *_services.clock;
     clock.AdvanceFrame(dtMicros);
 
-    for (const PointerInput& input : _input.BeginFrame())
+    for (const PointerInput& input : _input.BeginFrame()) {
         _events->Handle(input);
+        if (_quit) return;
+    }
     _dispatcher.RunPending();
+    if (_quit) return;
     _http->Poll();
+    if (_quit) return;
     _timers.RunDue(clock.TimeMicros());
+    if (_quit) return;
     _routines->ResumeDue(_frame);
+    if (_quit) return;
     _tweens.Advance();
     _scene->AdvanceAnimators(clock.DeltaTime());
     _scene->UpdateBehaviours();
+    if (_quit) return;
     _scene->FlushDestroyed();
     ApplyLayouts(_scene->Root());
     _http->Flush();

@@ -5,7 +5,8 @@
 // awaiting one resumes in this same frame), due timers, routines whose wait has ended, tweens
 // and animation states, each active behaviour's per-frame step, scheduled destructions, the
 // layout pass, and last the HTTP requests of the frame sent off together. The desktop draws
-// after Tick; drawing never changes state.
+// after Tick; drawing never changes state. A quit request ends the frame at the next of these
+// steps, and later Ticks do nothing.
 
 #include <cstdint>
 #include <memory>
@@ -75,7 +76,9 @@ public:
     // whoever owns the engine can tear the game down before the engine's services.
     void DestroyScene();
 
-    // Asks the program to quit after this frame.
+    // Asks the program to quit. The rest of this frame does not run, nor does any later frame:
+    // what quits (a log-out that erased the player) is the last thing the game does, so no
+    // timer, routine or answer of the same frame writes anything after it.
     void RequestQuit() { _quit = true; }
     bool QuitRequested() const { return _quit; }
 

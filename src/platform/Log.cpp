@@ -1,5 +1,7 @@
 #include "platform/Log.h"
 
+#include <utility>
+
 namespace pomora {
 
 void Log::Write(std::string_view line) {
@@ -21,6 +23,7 @@ std::vector<std::string> Log::Lines() const {
 
 std::vector<std::string> Log::TakeNew() {
     std::lock_guard lock(_mutex);
+    if (_forgetTaken) return std::exchange(_lines, {});
     std::vector<std::string> fresh(_lines.begin() + static_cast<std::ptrdiff_t>(_taken),
                                    _lines.end());
     _taken = _lines.size();
@@ -31,6 +34,15 @@ void Log::Clear() {
     std::lock_guard lock(_mutex);
     _lines.clear();
     _taken = 0;
+}
+
+void Log::SetForgetTaken(bool forget) {
+    std::lock_guard lock(_mutex);
+    _forgetTaken = forget;
+    if (forget) {
+        _lines.erase(_lines.begin(), _lines.begin() + static_cast<std::ptrdiff_t>(_taken));
+        _taken = 0;
+    }
 }
 
 void Log::SetKeepHistory(bool keep) {

@@ -26,6 +26,8 @@ public:
     void Clear();
     // Keep no history (the desktop program), only the sinks.
     void SetKeepHistory(bool keep);
+    // Keep only the lines no TakeNew has taken yet (the driver, which may run for hours).
+    void SetForgetTaken(bool forget);
 
 private:
     mutable std::mutex _mutex;
@@ -33,6 +35,7 @@ private:
     std::vector<std::string> _lines;
     size_t _taken = 0;
     bool _keep = true;
+    bool _forgetTaken = false;
 };
 
 }  // namespace pomora

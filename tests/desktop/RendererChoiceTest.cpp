@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include "desktop/RendererChoice.h"
 #include "support/ChildProcess.h"
@@ -132,6 +134,76 @@ TEST(RendererChoice, TheProgramDrawsWithTheRendererItChoseAndSaysNothingOfIt) {
         // The start-up line is all it says: no word on the renderer, the probe or the GL.
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
+
+    // A start on the same display goes by the answer the last probe left in the data folder
+    // and asks no probe: told that the GL is a graphics card's, it draws with GL.
+    std::vector<std::string> argv = {program,
+                                     "--mode",
+                                     "editor",
+                                     "--data-dir",
+                                     (dir / "data").string(),
+                                     "--mute",
+                                     "--quit-after-frames",
+                                     "3"};
+    ASSERT_EQ(test::RunToEnd(argv, x11, dir.Path(), 60s), 0);
+    std::filesystem::path memo = dir / "data" / "gl-renderer";
+    std::string key, outcome, name;
+    {
+        std::ifstream in(memo);
+        std::getline(in, key);
+        std::getline(in, outcome);
+        std::getline(in, name);
+    }
+    EXPECT_EQ(outcome, "answered");
+    EXPECT_NE(name.find("llvmpipe"), std::string::npos) << name;
+    std::ofstream(memo, std::ios::trunc) << key << "\nanswered\nAMD Radeon\n";
+    std::string err;
+    ASSERT_EQ(test::RunToEnd(argv, x11, dir.Path(), 60s, nullptr, &err), 0) << err;
+    EXPECT_NE(err.find("(opengl renderer)"), std::string::npos) << err;
+}
+
+TEST(RendererChoice, AnAnswerIsKeptUnderWhatDecidedItAndATimeOutIsNot) {
+    test::TempDir dir;
+    using Outcome = GlProbe::Outcome;
+    struct Case {
+        const char* label;
+        GlProbe::Answer answer;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a GL named", {Outcome::Answered, "Mesa Intel(R) UHD Graphics"}, true},
+        {"no GL", {Outcome::Failed, ""}, true},
+        {"no answer in time", {Outcome::TimedOut, ""}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(dir / "gl-renderer");
+        RememberGlAnswer(dir.Path(), "key-1", c.answer);
+        auto recalled = RecallGlAnswer(dir.Path(), "key-1");
+        ASSERT_EQ(recalled.has_value(), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(recalled->outcome, c.answer.outcome);
+            EXPECT_EQ(recalled->glRenderer, c.answer.glRenderer);
+        }
+        EXPECT_FALSE(RecallGlAnswer(dir.Path(), "key-2")) << "asked under another key";
+    }
+    std::ofstream(dir / "gl-renderer", std::ios::trunc) << "key-1\nmaybe\n";
+    EXPECT_FALSE(RecallGlAnswer(dir.Path(), "key-1")) << "a damaged file";
+
+    // What decides the answer: the display among the environment, and the program itself.
+    std::string key = GlMemoKey();
+    EXPECT_EQ(GlMemoKey(), key);
+    const char* display = std::getenv("DISPLAY");
+    std::string saved = display != nullptr ? display : "";
+    setenv("DISPLAY", ":4242", 1);
+    EXPECT_NE(GlMemoKey(), key);
+    if (display != nullptr) {
+        setenv("DISPLAY", saved.c_str(), 1);
+    } else {
+        unsetenv("DISPLAY");
+    }
+    EXPECT_EQ(GlMemoKey(), key);
+    EXPECT_NE(GlMemoKey(dir / "nowhere"), key);
 }
 
 }  // namespace
