@@ -4,17 +4,24 @@
 #include "app/ButtonHandler.h"
 #include "app/CashBalances.h"
 #include "app/DevHelper.h"
+#include "app/DialogIllustrate.h"
+#include "app/DialogPokedex.h"
 #include "app/FreeCoin.h"
 #include "app/Home.h"
 #include "app/Loading.h"
 #include "app/LogOut.h"
 #include "app/Login.h"
 #include "app/MainScene.h"
+#include "app/MyFruit.h"
 #include "app/OnlineTime.h"
 #include "app/Rabbit.h"
 #include "app/RedEnvelopeBubbles.h"
 #include "app/Settings.h"
 #include "app/Test.h"
+#include "app/Transfer.h"
+#include "app/TransferContainer.h"
+#include "app/TransferRecord.h"
+#include "app/TransferRecordNew.h"
 #include "app/TreasureChest.h"
 #include "app/Turtle.h"
 #include "app/Tutorial.h"
@@ -27,6 +34,7 @@
 #include "dialogs/DialogException.h"
 #include "dialogs/DialogGetTreasureChest.h"
 #include "dialogs/DialogGiftBag.h"
+#include "dialogs/DialogInsufficientBalance.h"
 #include "dialogs/DialogLoading.h"
 #include "dialogs/DialogMissRabbit.h"
 #include "dialogs/DialogMrTurtle.h"
@@ -34,11 +42,13 @@
 #include "dialogs/DialogReceiveDividends.h"
 #include "dialogs/DialogRecycle.h"
 #include "dialogs/DialogRedEnvelopeBubbles.h"
+#include "dialogs/DialogRedEnvelopesInsufficient.h"
 #include "dialogs/DialogReward2.h"
 #include "dialogs/DialogSignin.h"
 #include "dialogs/DialogSigninReward.h"
 #include "dialogs/DialogSigninRule.h"
 #include "dialogs/DialogSuperJackpot.h"
+#include "dialogs/DialogTransferSuccess.h"
 #include "dialogs/DialogTurntable.h"
 #include "dialogs/DialogUnlock.h"
 #include "dialogs/DialogWelcomeBack.h"
@@ -87,6 +97,16 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogSuperJackpot>();
     registry.Register<DialogCashRedEnvelope>();
     registry.Register<DialogTurntable>();
+    registry.Register<Transfer>();
+    registry.Register<TransferContainer>();
+    registry.Register<TransferRecord>();
+    registry.Register<TransferRecordNew>();
+    registry.Register<DialogRedEnvelopesInsufficient>();
+    registry.Register<DialogTransferSuccess>();
+    registry.Register<DialogInsufficientBalance>();
+    registry.Register<MyFruit>();
+    registry.Register<DialogPokedex>();
+    registry.Register<DialogIllustrate>();
     registry.Register<Settings>();
     registry.Register<LogOut>();
     registry.Register<DevHelper>();

@@ -43,7 +43,12 @@ std::vector<Glyph> Decode(const std::vector<TextRun>& runs) {
             char32_t code = n == 1 ? c : c & (0x7f >> n);
             for (size_t k = 1; k < n; ++k)
                 code = (code << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
-            glyphs.push_back({s.substr(i, n), code, r});
+            // The fonts have no glyph for a tab (a box would show): it is drawn as a space.
+            if (code == U'\t') {
+                glyphs.push_back({" ", U' ', r});
+            } else {
+                glyphs.push_back({s.substr(i, n), code, r});
+            }
             i += n;
         }
     }

@@ -196,7 +196,7 @@ TEST_F(HomeTest, ADroppedFruitIsSoldOnlyWhenThePlayerSaysSoAndStaysSoldAfterARes
     EXPECT_EQ(Data().GetCoin(), coins + price);
 }
 
-TEST_F(HomeTest, ButtonsClickAndPagesThatAreNotThereYetSaySo) {
+TEST_F(HomeTest, TheSideButtonsClickAndOpenTheirPages) {
     Launch();
     (void)host->TakeSounds();
     Tap("Home.gmButtonCoin");
@@ -205,10 +205,13 @@ TEST_F(HomeTest, ButtonsClickAndPagesThatAreNotThereYetSaySo) {
     EXPECT_TRUE(host->TakeSounds().empty());
     Tap("Home.gmButtonIllustrate");
     EXPECT_EQ(host->TakeSounds(), std::vector<std::string>{"CLICK"});
-    EXPECT_TRUE(Logged("DialogIllustrate not available yet"));
+    EXPECT_EQ(Front(), "DialogIllustrate");
+    Tap("DialogIllustrate.gmButtonClose");
     Tap("Home.gmButtonIngotsTransfer");
     EXPECT_TRUE(Data().IsFinger());
     EXPECT_FALSE(Shows("Home.gmFinger"));
+    EXPECT_EQ(Front(), "Transfer");
+    Tap("Transfer.gmButtonClose");
     // The press effect grows a button while it is held.
     host->Press(HeadlessHost::Center(Widget("Home.gmButtonBuy")));
     EXPECT_FLOAT_EQ(Widget("Home.gmButtonBuy").LocalScale().x, 1.2f);

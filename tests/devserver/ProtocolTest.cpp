@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <regex>
@@ -419,6 +420,47 @@ TEST_F(DevserverProtocol, AWithdrawalMovesBalanceResidueProgressAndLog) {
     EXPECT_EQ(Transfer(1, openid)["Code"], 2);
     EXPECT_EQ(Options(user)["withdrawConfigs"][0]["residue"], 0);
     EXPECT_EQ(WithdrawLog(user).size(), 3u);
+}
+
+// The ingot options are paid from the ingots, as often as they cover them, and logged apart
+// from the cash withdrawals.
+TEST_F(DevserverProtocol, AnIngotWithdrawalIsPaidFromTheIngotsAsOftenAsTheyCover) {
+    std::string openid = WeChatAuth(user)["openid"].get<std::string>();
+    for (const char* income : {"10", "2"}) {
+        int status = 0;
+        int64_t t = Timestamp();
+        Post(*https, "/sim-sdk/video-income",
+             Sealed({{"userId", user},
+                     {"CurrentIncome", income},
+                     {"timestamp", t},
+                     {"nonce", "n" + std::to_string(t)}}),
+             &status);
+        ASSERT_EQ(status, 200);
+    }
+    Json before = SyncIncome(user);
+    ASSERT_EQ(before["Income"], "12.00");
+
+    EXPECT_EQ(Transfer(103, openid)["Code"], 0) << "10 of the 12 yuan";
+    EXPECT_EQ(Transfer(103, openid), Json({{"Code", 1}, {"Msg", "余额不足"}})) << "2 left";
+    EXPECT_EQ(Transfer(101, openid)["Code"], 0);
+    EXPECT_EQ(Transfer(101, openid)["Code"], 0) << "an ingot option has no use limit";
+    Json after = SyncIncome(user);
+    EXPECT_EQ(after["Income"], "0.00");
+    EXPECT_EQ(after["Amount"], before["Amount"]) << "the cash is not touched";
+
+    Json log = WithdrawLog(user);
+    ASSERT_EQ(log.size(), 3u);
+    std::vector<std::string> amounts;
+    for (const Json& record : log) {
+        EXPECT_EQ(record["Title"], "元宝兑换");
+        EXPECT_EQ(record["State"], 1);
+        amounts.push_back(record["Amount"]);
+    }
+    // Newest first; two payouts of one second may share their time, so only the set is fixed.
+    std::sort(amounts.begin(), amounts.end());
+    EXPECT_EQ(amounts, (std::vector<std::string>{"1.00", "1.00", "10.00"}));
+    Json options = Options(user);
+    EXPECT_EQ(options["level"], 4) << "one more than the withdrawals";
 }
 
 TEST_F(DevserverProtocol, SimulatedSdkCallsNeedTheKeyAndCannotBeReplayed) {

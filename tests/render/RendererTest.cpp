@@ -385,6 +385,28 @@ TEST_F(RendererPixels, RichTextDrawsItsColourMarks) {
     EXPECT_EQ(red, 0);  // the marks are shown as letters, in black
 }
 
+// The fonts have no tab glyph: a tab in a text (the withdrawal's success text has one) draws
+// as a space, not as a box.
+TEST_F(RendererPixels, ATabDrawsAsASpace) {
+    Node& label = Box(Root(), {100, 600, 500, 120});
+    Text& text = label.AddText();
+    text.SetFontSize(80);
+    text.SetColor({0, 0, 0, 1});
+    auto dark = [&](const std::string& shown) {
+        text.SetText(shown);
+        Draw();
+        int n = 0;
+        for (float x = 100; x < 600; x += 2) {
+            for (float y = 600; y < 720; y += 2)
+                n += Near(At(x, y), 0, 0, 0);
+        }
+        return n;
+    };
+    int spaced = dark("红 红");
+    EXPECT_GT(spaced, 50);
+    EXPECT_EQ(dark("红\t红"), spaced);
+}
+
 TEST_F(RendererPixels, OnlyWhatIsActiveAndOnTheScreenIsDrawnWithItsPose) {
     Node& hidden = Box(Root(), {100, 100, 100, 100});
     White(hidden, {1, 0, 0, 1});

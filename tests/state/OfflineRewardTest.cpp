@@ -51,11 +51,18 @@ TEST(OfflineReward, ThirtyCoinsForEveryHundredEarnedAfterHalfAnHourCappedAtEight
 TEST(CatalogueTotal, TheReachedRowsCountButNeverTheLast) {
     const std::map<int32_t, ItemInfo> items = {
         {1, {"a", "", 1}}, {2, {"b", "", 2}}, {3, {"c", "", 5}}, {4, {"d", "", 10}}};
-    const std::pair<int32_t, int32_t> cases[] = {{0, 0}, {1, 1}, {2, 3}, {3, 8}, {4, 8}, {43, 8}};
-    for (auto [highest, total] : cases)
+    struct Case {
+        int32_t highest, total, count;
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 1, 1}, {2, 3, 2}, {3, 8, 3}, {4, 8, 3}, {43, 8, 3}};
+    for (auto [highest, total, count] : cases) {
         EXPECT_EQ(CatalogueTotal::Of(items, highest), total) << "highest level " << highest;
+        EXPECT_EQ(CatalogueTotal::Count(items, highest), count) << "highest level " << highest;
+    }
     EXPECT_EQ(CatalogueTotal::Of({{1, {"a", "", 7}}}, 1), 0) << "one row is only the last";
+    EXPECT_EQ(CatalogueTotal::Count({{1, {"a", "", 7}}}, 1), 0);
     EXPECT_EQ(CatalogueTotal::Of({}, 10), 0);
+    EXPECT_EQ(CatalogueTotal::Count({}, 10), 0);
 }
 
 }  // namespace
