@@ -3,10 +3,15 @@
 #include "app/AutomaticSynthesisCountdown.h"
 #include "app/ButtonHandler.h"
 #include "app/CashBalances.h"
+#include "app/CircleGuide.h"
 #include "app/DevHelper.h"
 #include "app/DialogIllustrate.h"
 #include "app/DialogPokedex.h"
 #include "app/FreeCoin.h"
+#include "app/Guide1.h"
+#include "app/Guide2.h"
+#include "app/GuideController.h"
+#include "app/GuidePanel.h"
 #include "app/Home.h"
 #include "app/Loading.h"
 #include "app/LogOut.h"
@@ -15,6 +20,7 @@
 #include "app/MyFruit.h"
 #include "app/OnlineTime.h"
 #include "app/Rabbit.h"
+#include "app/RectGuide.h"
 #include "app/RedEnvelopeBubbles.h"
 #include "app/Settings.h"
 #include "app/Test.h"
@@ -65,6 +71,12 @@ void RegisterGameControllers(BehaviourRegistry& registry) {
     registry.Register<DialogException>();
     registry.Register<Home>();
     registry.Register<Tutorial>();
+    registry.Register<Guide1>();
+    registry.Register<Guide2>();
+    registry.Register<GuidePanel>();
+    registry.Register<GuideController>();
+    registry.Register<RectGuide>();
+    registry.Register<CircleGuide>();
     registry.Register<CashBalances>();
     registry.Register<RedEnvelopeBubbles>();
     registry.Register<AutomaticSynthesisCountdown>();

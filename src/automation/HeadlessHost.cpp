@@ -14,6 +14,7 @@
 #include "platform/Engine.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
+#include "platform/Widgets.h"
 #include "sdk/NativeSdk.h"
 #include "sdk/SdkClient.h"
 #include "state/CommonData.h"
@@ -290,6 +291,28 @@ Json HeadlessHost::Hierarchy(const Node& top) const {
     return nodes;
 }
 
+// A mask's hole on the screen: its centre is kept from the middle of the screen (the canvas's
+// coordinates), its size as half extents or a radius.
+std::optional<Json> HeadlessHost::HoleOf(const Material& m) {
+    if (m.shader != "mask_rect" && m.shader != "mask_circle") return std::nullopt;
+    Vec4 c = m.GetVector("_Center");
+    Json hole = Json::object();
+    hole["shape"] = m.shader == "mask_rect" ? "rect" : "circle";
+    Vec2 middle{Engine::kDesignSize.x * 0.5f + c.x, Engine::kDesignSize.y * 0.5f + c.y};
+    if (m.shader == "mask_rect") {
+        float hx = m.GetFloat("_SliderX"), hy = m.GetFloat("_SliderY");
+        hole["x"] = Pixels(middle.x - hx);
+        hole["y"] = Pixels(middle.y - hy);
+        hole["w"] = Pixels(2 * hx);
+        hole["h"] = Pixels(2 * hy);
+    } else {
+        hole["x"] = Pixels(middle.x);
+        hole["y"] = Pixels(middle.y);
+        hole["r"] = Pixels(m.GetFloat("_Slider"));
+    }
+    return hole;
+}
+
 void HeadlessHost::ListNodes(const Node& node, Json& out) const {
     Json entry = Json::object();
     entry["path"] = node.Path();
@@ -309,6 +332,9 @@ void HeadlessHost::ListNodes(const Node& node, Json& out) const {
         if (const Image* image = node.GetImage();
             image != nullptr && image->GetPicture() != nullptr)
             entry["picture"] = image->GetPicture()->path;
+        if (const Image* image = node.GetImage(); image != nullptr && image->GetMaterial()) {
+            if (auto hole = HoleOf(*image->GetMaterial())) entry["hole"] = *hole;
+        }
         if (node.GetButton() != nullptr) entry["button"] = true;
     }
     out.push_back(std::move(entry));

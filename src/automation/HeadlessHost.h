@@ -27,6 +27,7 @@
 namespace pomora {
 
 class Node;
+struct Material;
 
 struct HeadlessOptions {
     std::filesystem::path assets;
@@ -107,6 +108,7 @@ private:
     void Frame();
     void WatchToasts();
     void ListNodes(const Node& node, Json& out) const;
+    static std::optional<Json> HoleOf(const Material& m);
 
     HeadlessOptions _options;
     VirtualClock _clock;

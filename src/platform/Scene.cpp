@@ -37,6 +37,8 @@ uint64_t Scene::Revision() const {
     uint64_t materials = 0;
     for (const auto& [path, material] : _materials)
         materials += material->revision;
+    for (const auto& material : _ownMaterials)
+        materials += material->revision;
     return _revision + materials;
 }
 
@@ -239,6 +241,12 @@ std::shared_ptr<Material> Scene::LoadMaterial(std::string_view path) {
     }
     _materials.emplace(std::string(path), material);
     return material;
+}
+
+std::shared_ptr<Material> Scene::CopyMaterial(std::string_view path) {
+    auto copy = std::make_shared<Material>(*LoadMaterial(path));
+    _ownMaterials.push_back(copy);
+    return copy;
 }
 
 }  // namespace pomora

@@ -97,6 +97,9 @@ public:
 
     // A material by resource path ("Material/Gray"), shared by every image that uses it.
     std::shared_ptr<Material> LoadMaterial(std::string_view path);
+    // A material of its own, made from the one at `path`: for an image whose parameters are
+    // its own (each tutorial mask places its own hole). It lives as long as the scene.
+    std::shared_ptr<Material> CopyMaterial(std::string_view path);
     // A template by resource path ("Prefab/Toast"), built once from its layout file and kept
     // outside the scene; copy it with Instantiate.
     const Node& LoadTemplate(std::string_view path);
@@ -121,6 +124,7 @@ private:
     std::vector<Behaviour*> _behaviours;  // null entries are removed lazily
     std::vector<NodeRef> _toDestroy;
     std::map<std::string, std::shared_ptr<Material>, std::less<>> _materials;
+    std::vector<std::shared_ptr<Material>> _ownMaterials;
     std::map<std::string, NodePtr, std::less<>> _templates;
     bool _started = false;
 };

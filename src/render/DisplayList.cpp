@@ -9,6 +9,7 @@
 #include "platform/Node.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
+#include "render/MaskLayer.h"
 #include "render/PictureCache.h"
 #include "render/Primitives.h"
 #include "render/RenderTarget.h"
@@ -39,12 +40,13 @@ Rect PlaceText(const Text& text, const TextImage& image, Rect r) {
 }  // namespace
 
 DisplayList::DisplayList(RenderTarget& target, Resources& resources, PictureCache& pictures,
-                         TextLayout& texts, Primitives& primitives)
+                         TextLayout& texts, Primitives& primitives, MaskLayer& masks)
     : _target(target),
       _resources(resources),
       _pictures(pictures),
       _texts(texts),
-      _primitives(primitives) {}
+      _primitives(primitives),
+      _masks(masks) {}
 
 void DisplayList::Build(const Scene& scene) {
     _target.BeginFrame();
@@ -131,8 +133,8 @@ void DisplayList::DrawImage(const Node& node, const Image& image, const Affine2D
     if (c.a == 0) return;
     Rect r = node.LocalRect();
     const auto& material = image.GetMaterial();
-    if (material && (material->shader == "mask_rect" || material->shader == "mask_circle")) {
-        _primitives.DrawMask(*material, xf, r, c);
+    if (material && MaskLayer::IsMask(*material)) {
+        _masks.Draw(*material, xf, r, c);
         return;
     }
     if (picture == nullptr) return;

@@ -12,6 +12,7 @@
 namespace pomora {
 
 class Image;
+class MaskLayer;
 class Node;
 class PictureCache;
 class Primitives;
@@ -39,7 +40,7 @@ public:
     };
 
     DisplayList(RenderTarget& target, Resources& resources, PictureCache& pictures,
-                TextLayout& texts, Primitives& primitives);
+                TextLayout& texts, Primitives& primitives, MaskLayer& masks);
 
     // Reads the current target's scale and makes the list of the scene as it stands. The
     // pictures and texts it shows are marked as used by this frame; texts are laid out.
@@ -59,6 +60,7 @@ private:
     PictureCache& _pictures;
     TextLayout& _texts;
     Primitives& _primitives;
+    MaskLayer& _masks;
     std::vector<Item> _items;
 };
 

@@ -1,4 +1,5 @@
-// Quads, patches of triangles, nine-slices, radial fills and masks, drawn so that a clip only cuts.
+// Quads, patches of triangles, nine-slices, radial fills and flat patches, drawn so that a clip
+// only cuts.
 
 #include "render/Primitives.h"
 
@@ -230,47 +231,9 @@ void Primitives::Radial(const Texture& t, const Affine2D& xf, Rect r, float fill
     if (SDL_Texture* all = _copies.Whole(t)) Triangles(all, v, idx);
 }
 
-// The hole: "_Center" (in the coordinates of the screen's middle, y up) and the half extents
-// "_SliderX"/"_SliderY", or the radius "_Slider" for a circle.
-void Primitives::DrawMask(const Material& m, const Affine2D& xf, Rect r, SDL_Color c) {
-    Vec4 center4 = m.GetVector("_Center");
-    Vec2 center{kDesignW * 0.5f + center4.x, kDesignH * 0.5f + center4.y};
-    Affine2D inverse = xf.Inverse().value_or(Affine2D{});
-    Vec2 local = inverse.Apply(center);
+void Primitives::Fill(const SDL_FPoint (&p)[4], SDL_Color c) {
     static const SDL_FPoint kNoUv[4] = {};
-    // One band of the layer between two outer and two inner points.
-    auto band = [&](Vec2 o0, Vec2 o1, Vec2 i1, Vec2 i0) {
-        SDL_FPoint p[4] = {ToSdl(xf.Apply(i0)), ToSdl(xf.Apply(o0)), ToSdl(xf.Apply(o1)),
-                           ToSdl(xf.Apply(i1))};
-        Patch(nullptr, p, kNoUv, c);
-    };
-    Vec2 outer[4] = {{r.x, r.y}, {r.x, r.y + r.h}, {r.x + r.w, r.y + r.h}, {r.x + r.w, r.y}};
-    if (m.shader == "mask_rect") {
-        float hx = m.GetFloat("_SliderX"), hy = m.GetFloat("_SliderY");
-        Vec2 inner[4] = {{local.x - hx, local.y - hy},
-                         {local.x - hx, local.y + hy},
-                         {local.x + hx, local.y + hy},
-                         {local.x + hx, local.y - hy}};
-        for (int i = 0; i < 4; ++i)
-            band(outer[i], outer[(i + 1) % 4], inner[(i + 1) % 4], inner[i]);
-        return;
-    }
-    // The circle: bands from the hole's rim out past the layer's corners, clipped to the
-    // layer's rectangle.
-    float radius = m.GetFloat("_Slider");
-    float reach = std::max(radius, 0.0f) + 2 * std::hypot(r.w, r.h);
-    PixelRect old = _clip;
-    PixelRect use = Intersect(old, _target.ClipPixels(xf.MapBounds(r)));
-    if (use.Empty()) return;
-    SetClip(use);
-    constexpr int kSteps = 72;
-    for (int i = 0; i < kSteps; ++i) {
-        float a0 = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kSteps;
-        float a1 = 2 * std::numbers::pi_v<float> * static_cast<float>(i + 1) / kSteps;
-        Vec2 d0{std::cos(a0), std::sin(a0)}, d1{std::cos(a1), std::sin(a1)};
-        band(local + d0 * reach, local + d1 * reach, local + d1 * radius, local + d0 * radius);
-    }
-    SetClip(old);
+    Patch(nullptr, p, kNoUv, c);
 }
 
 }  // namespace pomora

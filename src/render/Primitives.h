@@ -1,6 +1,7 @@
 #pragma once
 
-// The shapes the scene is drawn with (quads, nine-slices, radial fills, masks), cut at the clip.
+// The shapes the scene is drawn with (quads, nine-slices, radial fills, flat patches), cut at the
+// clip.
 
 #include <vector>
 
@@ -16,7 +17,6 @@ struct SDL_Vertex;
 namespace pomora {
 
 class ScaledCopies;
-struct Material;
 struct RenderTarget;
 struct Texture;
 
@@ -40,9 +40,9 @@ public:
     // A pie of the rectangle from the origin side, `fill` of the full turn.
     void Radial(const Texture& t, const Affine2D& xf, Rect r, float fill, int origin,
                 bool clockwise, SDL_Color c);
-    // A dim layer over the rectangle with a hole, as the material "mask_rect" or "mask_circle"
-    // describes it.
-    void DrawMask(const Material& m, const Affine2D& xf, Rect r, SDL_Color c);
+    // A flat four-cornered patch in colour c (corners in screen order bl, tl, tr, br).
+    void Fill(const SDL_FPoint (&p)[4], SDL_Color c);
+    const PixelRect& Clip() const { return _clip; }
 
 private:
     void CopyUpright(const Texture& t, SDL_FPoint topLeft, SDL_FPoint bottomRight, SDL_Rect src,

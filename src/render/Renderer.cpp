@@ -3,7 +3,8 @@
 //   RenderTarget   the SDL renderer and the frame being drawn on it
 //   PictureCache   the scene's pictures, loaded when first drawn
 //   ScaledCopies   the software renderer's copies of pictures at their drawn sizes
-//   Primitives     quads, nine-slices, radial fills and masks, cut exactly at a clip
+//   Primitives     quads, nine-slices, radial fills and flat patches, cut exactly at a clip
+//   MaskLayer      the tutorial's dimming mask with its rectangular or circular hole
 //   FontFaces      the open fonts
 //   TextLayout     texts laid out into pictures, and their cache
 //   DisplayList    what each node draws this frame, and how an item is drawn
@@ -28,6 +29,7 @@
 
 #include "render/DisplayList.h"
 #include "render/FontFaces.h"
+#include "render/MaskLayer.h"
 #include "render/Painter.h"
 #include "render/PictureCache.h"
 #include "render/Primitives.h"
@@ -47,7 +49,8 @@ struct Renderer::Impl {
           pictures(target, copies),
           texts(target, faces, copies),
           primitives(target, copies),
-          list(target, resources, pictures, texts, primitives),
+          masks(target, primitives),
+          list(target, resources, pictures, texts, primitives, masks),
           painter(target, list, primitives, pictures, keeping == PictureKeeping::Learn) {}
 
     RenderTarget target;
@@ -56,6 +59,7 @@ struct Renderer::Impl {
     PictureCache pictures;
     TextLayout texts;
     Primitives primitives;
+    MaskLayer masks;
     DisplayList list;
     Painter painter;
     uint64_t trimMark = 0;  // the frame of the last trim

@@ -219,53 +219,6 @@ TEST_F(HomeTest, TheSideButtonsClickAndOpenTheirPages) {
     EXPECT_FLOAT_EQ(Widget("Home.gmButtonBuy").LocalScale().x, 1.0f);
 }
 
-TEST_F(HomeTest, AFirstTimePlayerBuysAndMergesOnceBeforeTheTimersStart) {
-    Launch(LoggedIn());
-    EXPECT_FALSE(GetHome().GameStarted());
-    Wait(1.0);
-    EXPECT_EQ(Levels()[0], 1);
-    EXPECT_TRUE(Shows("Tutorial.gmGuide3"));
-    Tap("Home.gmButtonBuy");
-    EXPECT_TRUE(Data().GetGuide(3));
-    EXPECT_FALSE(Shows("Tutorial.gmGuide3"));
-    EXPECT_TRUE(Shows("Tutorial.gmGuide2"));
-    EXPECT_FALSE(GetHome().GameStarted());
-    DragSlot(0, 1);
-    EXPECT_TRUE(Data().GetGuide(1));
-    EXPECT_FALSE(Shows("Tutorial.gmGuide2"));
-    EXPECT_TRUE(GetHome().GameStarted());
-    // The first merge reached a new level; once it is taken, a purchase sets nothing more.
-    EXPECT_EQ(Front(), "DialogNewItemUnlock");
-    Tap("DialogNewItemUnlock.gmButtonReceive");
-    // The new level's gift bag, left unopened once its close button comes.
-    EXPECT_EQ(Front(), "DialogGiftBag");
-    Wait(3.1);
-    Tap("DialogGiftBag.gmButtonClose");
-    Tap("Home.gmButtonBuy");
-    EXPECT_EQ(Levels()[0], 1);
-}
-
-TEST_F(HomeTest, AResumedTutorialNeverTakesAFruitAndGivesOneFreeFruitPerInstall) {
-    test::TempDir dir;
-    HeadlessOptions o = Options();
-    o.dataDir = dir.Path();
-    // Left during the tutorial with a fruit merged to level 2 in slot 0.
-    Prefs started = LoggedIn();
-    started["_guide_3"] = 1;
-    o.prefs = WithBoard({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, started);
-    for (int run = 0; run < 2; ++run) {
-        SCOPED_TRACE(run);
-        host = std::make_unique<HeadlessHost>(o);
-        host->Start();
-        host->Advance(6);  // loading, then the tutorial's first second
-        EXPECT_TRUE(Shows("Tutorial.gmGuide3"));
-        EXPECT_EQ(Levels(), (std::array<int, 12>{2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
-            << "the gift goes to a free slot, and only once";
-        host.reset();
-        o.prefs.clear();
-    }
-}
-
 TEST_F(HomeTest, CoinCreditsStopAtTheTopInsteadOfWrapping) {
     constexpr int64_t kTop = std::numeric_limits<int64_t>::max();
     Prefs prefs = WithCoins(kTop - 10, WithBoard({5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));

@@ -79,6 +79,7 @@ TEST_F(MainSceneTest, LoadingShowsEveryPercentOnceThenHandsOverToTheHomeScreen) 
     // The home screen was started once: one free fruit from its tutorial, and a tap on the
     // buy button buys one fruit, not one per binding.
     host->Advance(3);
+    Tap("Guide1.gmButtonStart");
     EXPECT_EQ(Data().GameItems().at(0).Level, 1);
     EXPECT_EQ(Data().GameItems().at(1).Level, 0);
     Tap("Home.gmButtonBuy");

@@ -328,6 +328,33 @@ TEST_F(DriverScene, ATapByPathTapsWhatTheFieldNameTaps) {
     }
 }
 
+// A tester sees where the tutorial's mask leaves its hole: over the buy button, then over the
+// board, in screen pixels like the rectangles.
+TEST(Driver, TheHierarchyShowsWhereTheTutorialsMaskHasItsHole) {
+    DriverRun run = Drive(
+        "{\"op\":\"advance\",\"seconds\":5}\n"
+        "{\"op\":\"tap\",\"widget\":\"Guide1.gmButtonStart\"}\n"
+        "{\"op\":\"advance\",\"seconds\":1}\n"
+        "{\"op\":\"hierarchy\",\"under\":\"Tutorial.gmGuide3\"}\n"
+        "{\"op\":\"hierarchy\",\"under\":\"Home.gmButtonBuy\"}\n"
+        "{\"op\":\"tap\",\"widget\":\"Home.gmButtonBuy\"}\n"
+        "{\"op\":\"advance\",\"seconds\":1}\n"
+        "{\"op\":\"hierarchy\",\"under\":\"Tutorial.gmGuide2\"}\n"
+        "{\"op\":\"hierarchy\",\"under\":\"/Main/Canvas/Home/BoardArea\"}\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.lines.size(), 4u);
+    for (size_t i : {0u, 2u}) {
+        SCOPED_TRACE(i);
+        const Json& mask = run.lines[i]["nodes"][0];
+        const Json& target = run.lines[i + 1]["nodes"][0];
+        ASSERT_TRUE(mask.contains("hole")) << mask.dump();
+        EXPECT_EQ(mask["hole"]["shape"], "rect");
+        for (const char* m : {"x", "y", "w", "h"})
+            EXPECT_NEAR(mask["hole"][m].get<double>(), target["rect"][m].get<double>(), 0.01) << m;
+    }
+    EXPECT_FALSE(run.lines[1]["nodes"][0].contains("hole")) << "only a mask has one";
+}
+
 TEST(Driver, FlagsSetUpTheClockTheZoneAndTheStore) {
     test::TempDir dir;
     std::ofstream(dir / "prefs.json")

@@ -168,6 +168,20 @@ TEST_F(SceneChangeTest, AMaterialParameterCountsForTheSceneThatSharesIt) {
     EXPECT_EQ(scene.Revision(), after);
 }
 
+// A copy is a material of its own: its parameters leave the shared one as it was, and changing
+// them is a change of the picture too.
+TEST_F(SceneChangeTest, ACopiedMaterialIsItsOwnAndItsParametersCount) {
+    std::shared_ptr<Material> shared = scene.LoadMaterial("Material/MaskRect");
+    std::shared_ptr<Material> own = scene.CopyMaterial("Material/MaskRect");
+    EXPECT_NE(own, shared);
+    EXPECT_EQ(own->shader, "mask_rect");
+    EXPECT_EQ(own->GetFloat("_SliderX"), 2000);
+    uint64_t before = scene.Revision();
+    own->SetFloat("_SliderX", 50);
+    EXPECT_GT(scene.Revision(), before);
+    EXPECT_EQ(shared->GetFloat("_SliderX"), 2000);
+}
+
 TEST_F(SceneChangeTest, AnimationsAndTweensChangeThePictureOnlyWhileTheyRun) {
     Node& node = Add(scene.Root(), "n");
     node.SetSize({100, 100});

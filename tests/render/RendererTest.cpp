@@ -193,6 +193,76 @@ struct SoftwareTarget {
     SDL_Renderer* sdl;
 };
 
+// The tutorial's buy hint as the player sees it: the buy button as bright as without the mask,
+// the rest of the screen dimmed; and the hole shrinking onto the button, painted by parts as
+// the window paints it, is the picture drawn whole at every frame.
+TEST_F(RendererTest, TheTutorialsMaskDimsAllButTheBuyButton) {
+    Launch(LoggedIn());
+    host->Advance(1.0);
+    Tap("Guide1.gmButtonStart");
+    Scene& scene = host->World().GetEngine().GetScene();
+    Resources& resources = host->World().GetEngine().GetResources();
+    Fonts fonts = TestFonts();
+    {
+        SoftwareTarget byParts(750, 1334), drawnWhole(750, 1334);
+        Renderer kept(byParts.sdl, resources, fonts);
+        Renderer whole(drawnWhole.sdl, resources, fonts);
+        int drawnFrames = 0;
+        for (int frame = 0; frame < 36; ++frame) {
+            if (kept.DrawChanges(scene)) ++drawnFrames;
+            whole.Draw(scene);
+            ASSERT_EQ(byParts.Differing(drawnWhole), 0u) << "frame " << frame;
+            host->Frames(1);
+        }
+        EXPECT_GE(drawnFrames, 30) << "every step of the shrinking hole is painted";
+    }
+    auto file = ShotPath("tutorial_buy_hint.png");
+    ASSERT_EQ(RenderToPng(scene, resources, fonts, file), std::nullopt);
+    Node& mask = Widget("Tutorial.gmGuide3");
+    mask.SetActive(false);
+    auto bare = ShotPath("tutorial_buy_hint_bare.png");
+    ASSERT_EQ(RenderToPng(scene, resources, fonts, bare), std::nullopt);
+    mask.SetActive(true);
+    auto load = [](const std::filesystem::path& f) {
+        SDL_Surface* png = IMG_Load(f.string().c_str());
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(png);
+        return rgba;
+    };
+    SDL_Surface* shown = load(file);
+    SDL_Surface* without = load(bare);
+    auto light = [](SDL_Surface* s, Vec2 p) {
+        auto* px = static_cast<Uint8*>(s->pixels) + (1334 - static_cast<int>(p.y)) * s->pitch +
+                   static_cast<int>(p.x) * 4;
+        return px[0] + px[1] + px[2];
+    };
+    Rect buy = Widget("Home.gmButtonBuy").WorldBounds();
+    struct Case {
+        const char* what;
+        Vec2 point;
+        bool dimmed;
+    };
+    const Case cases[] = {
+        {"the buy button's middle", {buy.x + buy.w / 2, buy.y + buy.h / 2}, false},
+        {"inside its left edge", {buy.x + 4, buy.y + buy.h / 2}, false},
+        {"left of it", {buy.x - 12, buy.y + buy.h / 2}, true},
+        {"the board", FruitCenter(5), true},
+        {"the lucky wheel", HeadlessHost::Center(Widget("Home.gmButtonLottery")), true},
+        {"the sky", {700, 1300}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int a = light(shown, c.point), b = light(without, c.point);
+        if (c.dimmed) {
+            EXPECT_LT(a, b * 5 / 10) << a << " against " << b;
+        } else {
+            EXPECT_EQ(a, b);
+        }
+    }
+    SDL_FreeSurface(shown);
+    SDL_FreeSurface(without);
+}
+
 // Under the software renderer too, the picture painted again only where something changed is
 // the picture drawn whole, pixel for pixel, frame after frame: the home screen with its coins
 // and bubbles moving, a fruit dragged across the board, a dialog opening over it all; at the
@@ -349,6 +419,43 @@ TEST_F(RendererPixels, MaskMaterialsDimEverythingButTheHole) {
     Draw();
     EXPECT_TRUE(Near(At(375 + 50, 667 + 50), 255, 255, 255));
     EXPECT_TRUE(Near(At(375 + 80, 667 + 80), 128, 128, 128));
+}
+
+// A hole larger than its layer (the tutorial's opens at three times its target) leaves what
+// lies outside the layer as it is.
+TEST_F(RendererPixels, AMaskDimsOnlyItsOwnRectangleWhateverTheHolesSize) {
+    White(Box(Root(), {0, 0, 750, 1334}), Color::White());
+    Image& dim = White(Box(Root(), {100, 100, 400, 300}), {0, 0, 0, 0.5f});
+    auto rect = std::make_shared<Material>();
+    rect->shader = "mask_rect";
+    // Centred on the layer's left edge, reaching 150 past it and 20 into it.
+    rect->SetVector("_Center", {35 - 375, 250 - 667, 0, 0});
+    rect->SetFloat("_SliderX", 85);
+    rect->SetFloat("_SliderY", 50);
+    dim.SetMaterial(rect);
+    Draw();
+    struct Case {
+        const char* what;
+        float x, y;
+        int grey;
+    };
+    const Case cases[] = {
+        {"in the hole, inside the layer", 110, 250, 255},
+        {"the layer beside the hole", 130, 250, 128},
+        {"the layer above the hole", 110, 350, 128},
+        {"outside the layer, left of it", 50, 250, 255},
+        {"outside the layer, above the hole's reach", 50, 450, 255},
+        {"outside the layer, below it", 300, 50, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(Near(At(c.x, c.y), c.grey, c.grey, c.grey));
+    }
+    // A hole entirely off the layer: all of the layer is dim.
+    rect->SetVector("_Center", {-1000, -1000, 0, 0});
+    Draw();
+    EXPECT_TRUE(Near(At(110, 250), 128, 128, 128));
+    EXPECT_TRUE(Near(At(50, 250), 255, 255, 255));
 }
 
 TEST_F(RendererPixels, TheLockedLookKeepsLightButDropsColour) {
