@@ -8,6 +8,7 @@
 
 #include "Payload.h"
 #include "Secrets.h"
+#include "platform/Json.h"
 
 namespace devserver {
 
@@ -30,11 +31,13 @@ constexpr std::array kNames = {
     KindName{FaultKind::CodeText, "code_text"},
     KindName{FaultKind::CodeFail, "code_fail"},
     KindName{FaultKind::NoData, "no_data"},
+    KindName{FaultKind::Deep, "deep"},
 };
 
 constexpr int64_t kMaxCount = 1000;
 constexpr int64_t kMaxDelayMs = 60'000;
 constexpr int64_t kMaxSize = 64 << 20;
+constexpr int64_t kMaxDepth = 1'000'000;
 
 std::optional<FaultKind> KindNamed(const std::string& name) {
     for (const KindName& entry : kNames) {
@@ -113,6 +116,7 @@ Answer Faults::Control(const Request& request) {
     fault.status = static_cast<int>(Bounded(body, "status", 500, 100, 599));
     fault.delayMs = Bounded(body, "delay_ms", 2000, 0, kMaxDelayMs);
     fault.size = static_cast<size_t>(Bounded(body, "size", 4 << 20, 1, kMaxSize));
+    fault.depth = static_cast<size_t>(Bounded(body, "depth", 100'000, 1, kMaxDepth));
     int64_t count = Bounded(body, "count", 1, 1, kMaxCount);
 
     std::deque<Fault>& queue = _queues[Normalised(path->get<std::string>())];
@@ -170,7 +174,7 @@ Answer Faults::StandIn(const Fault& fault) {
 }
 
 void Faults::Damage(const Fault& fault, Answer& answer) {
-    Json body = Json::parse(answer.body, nullptr, false);
+    Json body = pomora::JsonUtils::TryParse(answer.body);
     bool object = body.is_object();
     switch (fault.kind) {
         case FaultKind::Truncated:
@@ -211,6 +215,16 @@ void Faults::Damage(const Fault& fault, Answer& answer) {
                 std::string badBlock = payload.Seal(std::string(15, 'x') + '\0').substr(0, 32);
                 body["data"] = cipher.substr(0, cipher.size() - 32) + badBlock;
                 answer.body = body.dump();
+            }
+            return;
+        case FaultKind::Deep:
+            // Written as text: a value this deep is what no recursive writer may be given.
+            if (object) {
+                std::string deep =
+                    "{\"deep\":" + std::string(fault.depth, '[') + std::string(fault.depth, ']');
+                std::string rest = answer.body.substr(answer.body.find('{') + 1);
+                bool empty = rest.find_first_not_of(" \t\r\n") == rest.find('}');
+                answer.body = deep + (empty ? "" : ",") + rest;
             }
             return;
         case FaultKind::CodeText:

@@ -34,6 +34,7 @@ enum class FaultKind {
     CodeText,    // "code" as the text "0"
     CodeFail,    // "code" 1 with a message, HTTP 200
     NoData,      // "code" 0 without "data"
+    Deep,        // the answer object with a member "deep" of arrays nested "depth" deep
 };
 
 struct Fault {
@@ -41,6 +42,7 @@ struct Fault {
     int status = 500;
     int64_t delayMs = 2000;
     size_t size = 4 << 20;
+    size_t depth = 100'000;
 };
 
 class Faults {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "net/AESUtils.h"
+#include "platform/Json.h"
 
 namespace devserver {
 
@@ -28,7 +29,7 @@ Json Payload::OpenParams(const std::string& body) const {
     }
     std::optional<std::string> plain = Open(param->get<std::string>());
     if (!plain) throw Refusal(401, "param does not open under the payload key");
-    Json params = Json::parse(*plain, nullptr, false);
+    Json params = pomora::JsonUtils::TryParse(*plain);
     if (!params.is_object()) throw Refusal(401, "param holds no JSON object");
     return params;
 }
@@ -48,7 +49,7 @@ Answer Payload::Sealed(const Json& plaintext) const {
 }
 
 Json ParseObject(const std::string& body) {
-    Json parsed = Json::parse(body, nullptr, false);
+    Json parsed = pomora::JsonUtils::TryParse(body);
     if (!parsed.is_object()) throw Refusal(400, "the body is not a JSON object");
     return parsed;
 }

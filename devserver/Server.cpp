@@ -7,10 +7,16 @@
 
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
 
 namespace devserver {
 
@@ -18,6 +24,59 @@ namespace {
 
 // Sections: the log line; turning an exchange into httplib's and back; the kept ports; the
 // listeners.
+
+// Every connection holds a thread while it is read and answered, and a client that sends
+// nothing holds its thread until the read times out. A fixed pool let 64 such clients hold up
+// every other request; this one starts a thread whenever none is free, up to a cap far above
+// what a game opens, so one client holds one thread, for one read timeout, and no one waits.
+class ElasticTaskQueue final : public httplib::TaskQueue {
+public:
+    explicit ElasticTaskQueue(size_t maxThreads) : _maxThreads(maxThreads) {}
+    ~ElasticTaskQueue() override { shutdown(); }
+
+    void enqueue(std::function<void()> job) override {
+        std::lock_guard lock(_mutex);
+        _jobs.push_back(std::move(job));
+        if (_jobs.size() > _idle && _threads.size() < _maxThreads)
+            _threads.emplace_back([this] { Work(); });
+        _ready.notify_one();
+    }
+
+    // Runs what was queued, then ends every thread.
+    void shutdown() override {
+        {
+            std::lock_guard lock(_mutex);
+            _stopping = true;
+        }
+        _ready.notify_all();
+        for (std::thread& thread : _threads)
+            if (thread.joinable()) thread.join();
+    }
+
+private:
+    void Work() {
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            ++_idle;
+            _ready.wait(lock, [this] { return _stopping || !_jobs.empty(); });
+            --_idle;
+            if (_jobs.empty()) return;
+            std::function<void()> job = std::move(_jobs.front());
+            _jobs.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    const size_t _maxThreads;
+    std::mutex _mutex;
+    std::condition_variable _ready;
+    std::deque<std::function<void()>> _jobs;
+    std::vector<std::thread> _threads;
+    size_t _idle = 0;
+    bool _stopping = false;
+};
 
 std::mutex gLogMutex;
 
@@ -140,8 +199,8 @@ void Server::Configure(Listener& listener) {
     server.set_keep_alive_timeout(2);
     server.set_payload_max_length(1 << 20);
     // Every connection holds a thread; a game with many requests in flight (and the slow fault
-    // holding each one) must not wait for another's answer to be taken.
-    server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // holding each one), or clients that send nothing, must not make anyone else wait.
+    server.new_task_queue = [] { return new ElasticTaskQueue(1024); };
     server.set_read_timeout(10);
     server.set_write_timeout(10);
 

@@ -1,6 +1,7 @@
 #include "SimSdkRoutes.h"
 
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "Catalogue.h"
 #include "Secrets.h"
@@ -18,7 +19,10 @@ Json OpenOnce(const Services& services, const Request& request) {
     int64_t now = NowMs();
     int64_t forgetBefore =
         services.ForgetSpentBefore(timestamp->get<int64_t>(), now, "timestamp too old or too new");
-    if (!services.store.SpendOnce(Sha256Hex("sim-sdk:" + params.dump()), now, forgetBefore)) {
+    // The digest covers what the request means, not how it was spelt: members in another order
+    // (at any depth) are the same request. The sorted form of the reader gives that order.
+    std::string canonical = nlohmann::json::parse(params.dump()).dump();
+    if (!services.store.SpendOnce(Sha256Hex("sim-sdk:" + canonical), now, forgetBefore)) {
         throw Refusal(401, "request already used");
     }
     return params;

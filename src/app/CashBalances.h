@@ -11,6 +11,7 @@
 namespace pomora {
 
 class Button;
+class Result;
 class Text;
 
 class CashBalances : public Behaviour {
@@ -29,6 +30,12 @@ public:
     Text* gmTextRedEnvelope = nullptr;
     Text* gmTextIngots = nullptr;
     Button* gmFinger = nullptr;
+
+private:
+    void ShowBalances(const Result& result);
+
+    bool _syncing = false;  // a sync is out
+    bool _again = false;    // and another was asked for meanwhile
 };
 
 }  // namespace pomora

@@ -1,6 +1,7 @@
 #include "app/FreeCoin.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "dialogs/DialogReward2.h"
 #include "platform/Binder.h"
@@ -59,7 +60,7 @@ void FreeCoin::RefreshFreeCoin() {
     int64_t coins = data.GetCoin();
     onChecked.Emit();
     Node& buy = gmButtonBuy->GetNode();
-    bool affordable = coins > price;
+    bool affordable = coins::CanPay(coins, price);
     if (IsShowing() == affordable) affordable ? Hide() : Show();
     if (buy.ActiveSelf() != affordable) buy.SetActive(affordable);
 }
@@ -77,10 +78,8 @@ void FreeCoin::OnClose(const std::string& adInfo) {
     CommonData& data = CommonData::GetInstance();
     int32_t b = data.GetBuyTimes();
     GetEngine().GetLog().Write("当前购买次数:" + std::to_string(b));
-    int64_t reward = 0;
-    for (int32_t i = 0; i < 12; ++i)
-        reward = coins::Add(reward, PriceUtils::GetPrice(b + i));
-    Json info = Json::parse(adInfo, nullptr, false);
+    int64_t reward = PriceUtils::SumOfPrices(b, 12);
+    Json info = JsonUtils::TryParse(adInfo);
     if (!info.is_object()) {
         // Nothing is paid for information that cannot be read.
         GetEngine().GetLog().Write("FreeCoin adInfo is not a JSON object: " + adInfo);

@@ -1,12 +1,18 @@
 #include "app/GameWorld.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "app/GameControllers.h"
 #include "app/ToastUtils.h"
 #include "dialogs/DialogEntries.h"
 #include "net/Api.h"
 #include "net/BalanceSync.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
 #include "platform/SceneLoader.h"
 #include "sdk/SdkClient.h"
 #include "state/CommonData.h"
@@ -57,6 +63,17 @@ void GameWorld::Start(std::string_view scenePath) {
     Scene& scene = _engine->GetScene();
     SceneLoader(scene, *_parts.resources).Load(scenePath, scene.Root());
     scene.Start();
+    // Templates are built on first use; a broken one stops the start, not the first toast.
+    std::error_code ec;
+    std::vector<std::string> templates;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(_parts.resources->Root() / "Prefab", ec)) {
+        if (entry.path().extension() == ".json")
+            templates.push_back("Prefab/" + entry.path().stem().string());
+    }
+    std::sort(templates.begin(), templates.end());
+    for (const std::string& path : templates)
+        scene.LoadTemplate(path);
 }
 
 }  // namespace pomora

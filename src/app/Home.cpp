@@ -15,6 +15,7 @@
 #include "platform/Log.h"
 #include "platform/Widgets.h"
 #include "state/CatalogueTotal.h"
+#include "state/CoinMath.h"
 #include "state/CommonData.h"
 #include "state/Config.h"
 #include "state/PriceUtils.h"
@@ -188,7 +189,7 @@ void Home::BuyItem() {
     int32_t level = BuyUtils::GetItemLevel(data.GetCurrentLevel());
     int64_t coins = data.GetCoin();
     RefreshMyInfo();
-    if (coins - price <= 0) {
+    if (!coins::CanPay(coins, price)) {
         Shell::Get().ShowToast("金币不足，先获取金币");
         return;
     }

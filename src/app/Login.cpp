@@ -92,7 +92,7 @@ void Login::OnAuthorised(const Result& result) {
         Fail(result.Exception()->Msg(), false);
         return;
     }
-    Json grant = Json::parse(result.DataString(), nullptr, false);
+    Json grant = JsonUtils::TryParse(result.DataString());
     // The development substitute answers a text that is no authorisation ("test_code").
     if (!grant.is_object()) {
         Fail(ErrorInfo::GetUserInfoFailure()->Msg(), false);
@@ -106,7 +106,7 @@ void Login::OnProfile(const Result& result) {
         Fail(result.Exception()->Msg(), false);
         return;
     }
-    Json profile = Json::parse(result.DataString(), nullptr, false);
+    Json profile = JsonUtils::TryParse(result.DataString());
     if (!profile.is_object()) {
         Fail(ErrorInfo::GetUserInfoFailure()->Msg(), false);
         return;

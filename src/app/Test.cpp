@@ -30,7 +30,7 @@ Routine Test::InitData() {
     Log& log = GetEngine().GetLog();
     return Api::GetInstance().report([&log](const Result& result) {
         if (result.Exception()) return;
-        Json data = Json::parse(result.DataString(), nullptr, false);
+        Json data = JsonUtils::TryParse(result.DataString());
         if (data.is_object() && data.contains("amount") && data["amount"].is_string())
             log.Write("Test_report amount:" + data["amount"].get<std::string>());
     });

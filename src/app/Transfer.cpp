@@ -137,7 +137,7 @@ void Transfer::RequestTransfer() {
 
 void Transfer::OnTransferred(const Result& result, const std::string& amount) {
     if (result.Exception()) return;
-    Json answer = Json::parse(result.DataString(), nullptr, false);
+    Json answer = JsonUtils::TryParse(result.DataString());
     if (!answer.is_object()) return;
     auto code = answer.find("Code");
     if (code == answer.end() || !code->is_number_integer()) return;

@@ -7,6 +7,7 @@
 #include "net/Api.h"
 #include "net/BalanceSync.h"
 #include "platform/Binder.h"
+#include "platform/Json.h"
 #include "platform/Node.h"
 #include "platform/Scene.h"
 #include "platform/Widgets.h"
@@ -115,7 +116,7 @@ Node& TransferContainer::AddTile(Node& grid, int32_t id, const std::string& bala
 void TransferContainer::OnOptions(const Result& result) {
     ClearGrids();
     if (result.Exception()) return;
-    Json data = Json::parse(result.DataString(), nullptr, false);
+    Json data = JsonUtils::TryParse(result.DataString());
     if (!data.is_object()) return;
 
     std::string desc;

@@ -6,6 +6,7 @@
 #include "net/Api.h"
 #include "platform/Binder.h"
 #include "platform/Engine.h"
+#include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
 #include "platform/Scene.h"
@@ -56,7 +57,7 @@ void TransferRecord::ShowFailure(DialogException& dialog, const Result& result,
 }
 
 std::optional<Json> TransferRecord::Records(const Result& result) {
-    Json records = Json::parse(result.DataString(), nullptr, false);
+    Json records = JsonUtils::TryParse(result.DataString());
     if (!records.is_array()) return std::nullopt;
     return records;
 }

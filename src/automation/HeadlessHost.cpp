@@ -44,7 +44,8 @@ HeadlessHost::HeadlessHost(HeadlessOptions options)
     _audio.SetForgetTaken(_options.forgetDumped);
     if (_options.dataDir) {
         _store = std::make_unique<PreferenceStore>(
-            OpenSqlitePreferences((*_options.dataDir / "prefs.sqlite3").string()));
+            OpenSqlitePreferences((*_options.dataDir / "prefs.sqlite3").string(),
+                                  [this](const std::string& line) { _log.Write(line); }));
     } else if (_options.backend) {
         _store = std::make_unique<PreferenceStore>(_options.backend());
     } else {
@@ -75,7 +76,7 @@ void HeadlessHost::Start() {
     settings.recordCalls = true;
     HttpClient* http = _options.http;
     if (http == nullptr) {
-        if (!_http) _http = std::make_unique<CurlHttpClient>(CurlHttpSettings{settings.caFile});
+        if (!_http) _http = std::make_unique<CurlHttpClient>(HttpSettingsOf(settings));
         http = _http.get();
     }
     _world = std::make_unique<GameWorld>(

@@ -2,12 +2,14 @@
 
 #include <charconv>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <set>
 #include <sstream>
 
 #include "automation/HeadlessHost.h"
+#include "platform/Clock.h"
 #include "platform/Json.h"
 
 namespace pomora {
@@ -29,16 +31,22 @@ bool ParseNumber(const std::string& text, T& out) {
 
 bool LoadPrefs(const std::string& file, std::map<std::string, PreferenceValue>& prefs,
                std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        error = "--prefs names a folder, not a file: " + file;
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) {
         error = "cannot read " + file;
         return false;
     }
-    Json json;
-    try {
-        json = Json::parse(in);
-    } catch (const Json::exception& e) {
-        error = file + ": " + e.what();
+    std::string why;
+    Json json = JsonUtils::TryParse(text.str(), &why);
+    if (json.is_discarded()) {
+        error = file + ": " + why;
         return false;
     }
     if (!json.is_object()) {
@@ -101,6 +109,8 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& stdinStream,
             if (v == nullptr) return bad(flag + " needs a value");
         }
         if (flag == "--data-dir") {
+            // An empty name would be the current folder, which nobody asked for.
+            if (v->empty()) return bad("--data-dir needs a folder");
             options.dataDir = *v;
         } else if (flag == "--script") {
             script = *v;
@@ -114,8 +124,11 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& stdinStream,
         } else if (flag == "--seed") {
             if (!ParseNumber(*v, options.seed)) return bad("--seed needs a whole number");
         } else if (flag == "--start-wall-ms") {
-            if (!ParseNumber(*v, options.startWallMs))
-                return bad("--start-wall-ms needs a whole number");
+            if (!ParseNumber(*v, options.startWallMs) ||
+                !VirtualClock::HoldsWallMs(options.startWallMs))
+                return bad(
+                    "--start-wall-ms needs a whole number of Unix milliseconds within the "
+                    "years 1 to 9999");
         } else if (flag == "--utc-offset") {
             if (!ParseUtcOffset(*v, options.utcOffsetMinutes))
                 return bad("--utc-offset looks like +08:00");
@@ -137,8 +150,11 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& stdinStream,
             if (auto error = ApplyOrigin(*v, target, flag.c_str()); !error.empty())
                 return bad(error);
         } else if (flag == "--payload-key-file") {
-            if (auto error = ReadPayloadKeyFile(*v, options.settings.payloadKey); !error.empty())
+            std::string warning;
+            if (auto error = ReadPayloadKeyFile(*v, options.settings.payloadKey, &warning);
+                !error.empty())
                 return bad(error);
+            if (!warning.empty()) err << "pomora --headless: warning: " << warning << "\n";
         } else if (flag == "--ca-file") {
             if (auto error = ApplyCaFile(*v, options.settings.caFile, "--ca-file"); !error.empty())
                 return bad(error);
@@ -153,6 +169,11 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& stdinStream,
     std::ifstream file;
     std::istream* in = &stdinStream;
     if (script != "-") {
+        std::error_code ec;
+        if (std::filesystem::is_directory(script, ec)) {
+            err << "pomora --headless: --script names a folder, not a file: " << script << "\n";
+            return 1;
+        }
         file.open(script);
         if (!file) {
             err << "pomora --headless: cannot read " << script << "\n";

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "automation/HeadlessHost.h"
+#include "platform/Clock.h"
 #include "platform/Json.h"
 #include "platform/Node.h"
 #include "sdk/SdkClient.h"
@@ -59,8 +60,8 @@ ScriptRunner::Parsed ScriptRunner::ParseLine(std::string_view line) {
     if (line.find_first_not_of(" \t\r") == std::string_view::npos) return std::monostate{};
     Json json;
     try {
-        json = Json::parse(line);
-    } catch (const Json::exception& e) {
+        json = JsonUtils::Parse(line);
+    } catch (const JsonParseError& e) {
         return std::string("malformed line: ") + e.what();
     }
     if (!json.is_object() || !json.contains("op") || !json["op"].is_string()) {
@@ -113,8 +114,14 @@ ScriptRunner::Parsed ScriptRunner::ParseLine(std::string_view line) {
         if (!text("from", op.from) || !text("to", op.to))
             return std::string("drag needs from and to");
     } else if (name == "set_wall_ms") {
-        if (!json["value"].is_number_integer())
-            return std::string("set_wall_ms needs a whole value");
+        // An unsigned number above the int64 range reads as a negative one: refuse it first.
+        if (!json["value"].is_number_integer() ||
+            (json["value"].is_number_unsigned() &&
+             json["value"].get<uint64_t>() > static_cast<uint64_t>(VirtualClock::MaxWallMs)) ||
+            !VirtualClock::HoldsWallMs(json["value"].get<int64_t>())) {
+            return std::string(
+                "set_wall_ms needs a whole value of Unix milliseconds within the years 1 to 9999");
+        }
         op.value = json["value"].get<int64_t>();
     } else if (name == "screenshot") {
         if (!text("file", op.file)) return std::string("screenshot needs a file");
@@ -199,6 +206,12 @@ int ScriptRunner::Run(std::istream& in) {
     std::string line;
     while (std::getline(in, line)) {
         if (!RunLine(line)) return 2;
+    }
+    // A read that failed (a folder, a device error) is no end of the script.
+    if (in.bad()) {
+        ++_lineNumber;
+        Fail("cannot read the script on");
+        return 2;
     }
     return 0;
 }

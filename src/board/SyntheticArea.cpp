@@ -274,7 +274,7 @@ Routine SyntheticArea::Reward(Vec3 position) {
         if (result.Exception()) return;
         Log& log = GetEngine().GetLog();
         log.Write("奖励:" + result.DataString());
-        Json data = Json::parse(result.DataString(), nullptr, false);
+        Json data = JsonUtils::TryParse(result.DataString());
         if (!data.is_object() || !data.contains("amount")) return;
         const Json& amount = data.at("amount");
         if (!amount.is_string() && !amount.is_number()) return;
@@ -288,9 +288,7 @@ void SyntheticArea::OnClose(const std::string& adInfo) {
     CommonData& data = Data();
     int32_t t = data.GetBuyTimes();
     GetEngine().GetLog().Write("当前购买次数:" + std::to_string(t));
-    int64_t coins = 0;
-    for (int32_t i = 0; i < 12; ++i)
-        coins = coins::Add(coins, PriceUtils::GetPrice(t + i));
+    int64_t coins = PriceUtils::SumOfPrices(t, 12);
     std::string ingots = CurrentIncomeOf(adInfo).value_or("");
     data.AddCoin(coins);
     scriptDialogReward2->ShowCoinIngots([] {}, std::to_string(coins), ingots);

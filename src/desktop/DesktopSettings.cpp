@@ -48,7 +48,10 @@ std::optional<std::filesystem::path> DefaultDataDir(const EnvLookup& env) {
 }
 
 std::string ApplyPayloadKeyFile(const std::string& value, DesktopSettings& settings) {
-    return ReadPayloadKeyFile(value, settings.game.payloadKey);
+    std::string warning;
+    std::string error = ReadPayloadKeyFile(value, settings.game.payloadKey, &warning);
+    if (!warning.empty()) settings.warnings.push_back(warning);
+    return error;
 }
 
 const std::vector<Option>& Options() {

@@ -33,6 +33,8 @@ struct DesktopSettings {
     RendererKind renderer = RendererKind::Auto;
     // Quit after this many presented frames and report the start-up time; 0 runs on.
     int quitAfterFrames = 0;
+    // What the settings took but the player should hear about, one line each.
+    std::vector<std::string> warnings;
 };
 
 enum class SettingsOutcome { Run, Help, Error };

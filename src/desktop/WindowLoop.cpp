@@ -131,7 +131,8 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
     std::unique_ptr<PreferenceStore> store;
     try {
         store = std::make_unique<PreferenceStore>(
-            OpenSqlitePreferences((settings.dataDir / "prefs.sqlite3").string()));
+            OpenSqlitePreferences((settings.dataDir / "prefs.sqlite3").string(),
+                                  [&log](const std::string& line) { log.Write(line); }));
     } catch (const std::exception& e) {
         err << "pomora: " << e.what() << "\n";
         return 1;
@@ -162,7 +163,7 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
     Random random;
     SdlAudio audio(resources, &log, settings.mute);
     try {
-        CurlHttpClient http(CurlHttpSettings{settings.game.caFile});
+        CurlHttpClient http(HttpSettingsOf(settings.game));
         GameWorld world({{&clock, &resources, &log, &random, &audio, &http}, store.get()},
                         settings.game);
         world.Start();
@@ -196,7 +197,14 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
         auto handle = [&](const SDL_Event& event) {
             if (event.type == SDL_QUIT) running = false;
             if (LosesPicture(event)) renderer.Expose();
-            if (Leaves(event)) store->Save();
+            if (Leaves(event)) {
+                // A disk that cannot take it now keeps it pending; the game's own saves have
+                // said so and try again, and the game plays on.
+                try {
+                    store->Save();
+                } catch (const std::exception&) {
+                }
+            }
             pointer.Handle(event, engine.GetInput());
         };
         while (running) {

@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
         case pomora::SettingsOutcome::Run:
             break;
     }
+    for (const std::string& warning : settings.warnings)
+        std::cerr << "pomora: warning: " << warning << "\n";
 #ifdef POMORA_HAS_RENDER
     return pomora::RunWindowLoop(settings, start, std::cerr);
 #else

@@ -36,7 +36,7 @@ int32_t Whole(double v) {
 
 // A member of a JSON object's text, given as a string or as a number; none otherwise.
 std::optional<std::string> MemberText(const std::string& objectText, const char* member) {
-    Json object = Json::parse(objectText, nullptr, false);
+    Json object = JsonUtils::TryParse(objectText);
     if (!object.is_object() || !object.contains(member)) return std::nullopt;
     const Json& value = object.at(member);
     if (value.is_string()) return value.get<std::string>();

@@ -1,5 +1,8 @@
 #include "dialogs/DialogNewItemUnlock.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/Binder.h"
 #include "platform/Widgets.h"
 #include "state/CommonData.h"
@@ -37,7 +40,9 @@ void DialogNewItemUnlock::Show(Callback close, int32_t level) {
     gmTextAmount->SetText("+" + std::to_string(info.amount) + "元");
     gmImagePrice->SetPicture(std::string(Config::ItemPath) + std::to_string(level));
     // Every showing adds its amount, a dividend picture that comes again included.
-    data.SetItemTotalAmount(data.GetItemTotalAmount() + info.amount);
+    // The total stays at the top of its range instead of wrapping to a negative sum.
+    int64_t total = static_cast<int64_t>(data.GetItemTotalAmount()) + info.amount;
+    data.SetItemTotalAmount(static_cast<int32_t>(std::clamp<int64_t>(total, 0, INT32_MAX)));
     FinishShow();
 }
 

@@ -108,9 +108,7 @@ Routine DialogTurntable::BonusEffect(bool red, std::string income) {
 void DialogTurntable::Pay(bool red, const std::string& income) {
     int32_t b = Data().GetBuyTimes();
     GetEngine().GetLog().Write("当前购买次数:" + std::to_string(b));
-    int64_t coins = 0;
-    for (int32_t k = 0; k < 12; ++k)
-        coins = coins::Add(coins, PriceUtils::GetPrice(b + k));
+    int64_t coins = PriceUtils::SumOfPrices(b, 12);
     // The popup's close hands the front back to whatever is still open: the wheel if it is
     // shown, nothing if the player closed it while it turned.
     Callback back = [] {};

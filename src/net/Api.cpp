@@ -61,7 +61,7 @@ std::string TextMember(const Json& object, std::string_view name) {
 }
 
 Json ParseObject(const std::string& text) {
-    Json object = Json::parse(text, nullptr, false);
+    Json object = JsonUtils::TryParse(text);
     if (!object.is_object()) throw WrongShape("not a JSON object");
     return object;
 }
@@ -89,7 +89,7 @@ UserInfo ReadUserInfo(const std::string& plaintext) {
 }
 
 std::string RewriteArray(const std::string& plaintext) {
-    Json array = Json::parse(plaintext, nullptr, false);
+    Json array = JsonUtils::TryParse(plaintext);
     if (!array.is_array()) throw WrongShape("not a JSON array");
     return JsonUtils::Indented(array);
 }
@@ -196,7 +196,7 @@ Json Api::TakeRequests() {
 Result Api::CheckSuccess(const HttpResponse& response) const {
     if (response.status == 401) return Result(ErrorInfo::Unauthorized());
     if (response.status != 200) return Result(ErrorInfo::ServerError());
-    Json body = Json::parse(response.body, nullptr, false);
+    Json body = JsonUtils::TryParse(response.body);
     if (!body.is_object() || !body.contains("code") || !body.contains("data"))
         return Result(ErrorInfo::RequestFailure());
     const Json& code = body.at("code");
@@ -214,7 +214,7 @@ Result Api::CheckSuccess(const HttpResponse& response) const {
 
 Result Api::CheckReport(const HttpResponse& response) {
     if (response.status != 200) return Result(ErrorInfo::RequestFailure());
-    Json body = Json::parse(response.body, nullptr, false);
+    Json body = JsonUtils::TryParse(response.body);
     if (!body.is_object() || !body.contains("code") || !body.contains("data"))
         return Result(ErrorInfo::RequestFailure());
     const Json& code = body.at("code");

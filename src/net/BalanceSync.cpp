@@ -5,7 +5,7 @@
 namespace pomora {
 
 std::optional<Balances> Balances::FromData(const std::string& data) {
-    Json answer = Json::parse(data, nullptr, false);
+    Json answer = JsonUtils::TryParse(data);
     if (!answer.is_object()) return std::nullopt;
     auto text = [&answer](const char* member) -> std::optional<std::string> {
         if (!answer.contains(member) || !answer.at(member).is_string()) return std::nullopt;

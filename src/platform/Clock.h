@@ -49,18 +49,30 @@ private:
 // For tests and the automation driver: wall time moves with the frames and can be set.
 class VirtualClock final : public Clock {
 public:
+    // The wall times it holds: years 1 to 9999. Kept in microseconds, a time near the int64
+    // limit of milliseconds would not fit, and the game subtracts wall times freely.
+    static constexpr int64_t MinWallMs = -62'135'596'800'000;  // 0001-01-01T00:00:00Z
+    static constexpr int64_t MaxWallMs = 253'402'300'799'999;  // 9999-12-31T23:59:59.999Z
+    static bool HoldsWallMs(int64_t wallMs) { return wallMs >= MinWallMs && wallMs <= MaxWallMs; }
+
+    // A start outside the range above is taken as its nearest end.
     explicit VirtualClock(int64_t startWallMs = 0, int32_t utcOffsetMinutes = 0)
-        : _wallMicros(startWallMs * 1000), _offsetMinutes(utcOffsetMinutes) {}
+        : _wallMicros(Micros(startWallMs)), _offsetMinutes(utcOffsetMinutes) {}
 
     int64_t WallMs() const override { return _wallMicros / 1000; }
     int32_t UtcOffsetMinutes() const override { return _offsetMinutes; }
-    void SetWallMs(int64_t wallMs) { _wallMicros = wallMs * 1000; }
+    // As the constructor, a time outside the range is taken as its nearest end.
+    void SetWallMs(int64_t wallMs) { _wallMicros = Micros(wallMs); }
     void SetUtcOffsetMinutes(int32_t minutes) { _offsetMinutes = minutes; }
 
 protected:
     void OnAdvance(int64_t dtMicros) override { _wallMicros += dtMicros; }
 
 private:
+    static int64_t Micros(int64_t wallMs) {
+        return (wallMs < MinWallMs ? MinWallMs : wallMs > MaxWallMs ? MaxWallMs : wallMs) * 1000;
+    }
+
     int64_t _wallMicros;
     int32_t _offsetMinutes;
 };

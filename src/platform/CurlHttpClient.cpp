@@ -110,7 +110,9 @@ struct Transfer {
         bool ok = Set(CURLOPT_URL, request.url.c_str()) &&
                   Set(CURLOPT_PROTOCOLS_STR, "http,https") && Set(CURLOPT_FOLLOWLOCATION, 0L) &&
                   Set(CURLOPT_NOSIGNAL, 1L) && Set(CURLOPT_SSL_VERIFYPEER, 1L) &&
-                  Set(CURLOPT_SSL_VERIFYHOST, 2L) && Set(CURLOPT_TIMEOUT_MS, 0L) &&
+                  Set(CURLOPT_SSL_VERIFYHOST, 2L) &&
+                  Set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs)) &&
+                  Set(CURLOPT_TIMEOUT_MS, static_cast<long>(settings.exchangeTimeoutMs)) &&
                   Set(CURLOPT_HTTPHEADER, headers) && Set(CURLOPT_ERRORBUFFER, error.data()) &&
                   Set(CURLOPT_WRITEFUNCTION, &Transfer::Write) && Set(CURLOPT_WRITEDATA, this) &&
                   Set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody));

@@ -9,10 +9,11 @@
 //
 // Both keep the same rules: TLS peer and host verification always on for https (a private
 // CA is trusted by naming its file, never by turning verification off); http and https only;
-// redirects are not followed (the status 3xx is the answer); no time limit, no retry; the
-// answer's body is held in memory up to a cap.
+// redirects are not followed (the status 3xx is the answer); the time limits of the settings,
+// no retry; the answer's body is held in memory up to a cap.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,10 @@ struct CurlHttpSettings {
     std::string caFile;
     // A longer answer is dropped and reported as status 0.
     size_t maxBodyBytes = kDefaultMaxBodyBytes;
+    // Time limits, as a phone's HTTP stack keeps them: the connection with its TLS handshake,
+    // and the whole exchange. A peer that takes longer ends as no answer (status 0).
+    int64_t connectTimeoutMs = 10'000;
+    int64_t exchangeTimeoutMs = 30'000;
 };
 
 class CurlHttpClient final : public HttpClient {

@@ -5,6 +5,7 @@
 // which makes every pending change durable at once, in one transaction.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -68,9 +69,16 @@ private:
     bool _eraseAll = false;
 };
 
+// One line for the player about what happened to the save.
+using PreferenceNotice = std::function<void(const std::string& line)>;
+
 // The desktop store: one SQLite file in write-ahead-log mode, readable by its owner alone, in a
-// folder made 0700, held by this one game (SaveInUseError while another game holds it). Throws
-// std::runtime_error with the path when the file cannot be opened or is not a store.
-std::unique_ptr<PreferenceBackend> OpenSqlitePreferences(const std::string& path);
+// folder made 0700, held by this one game (SaveInUseError while another game holds it). A file
+// that cannot be read as a store (not a database, damaged, rows it never wrote) is moved aside
+// to "<path>.damaged-<UTC time>", never deleted; a fresh store starts with whatever rows still
+// read, and `notice` gets one line saying so. Throws std::runtime_error with the path when the
+// file cannot be opened at all.
+std::unique_ptr<PreferenceBackend> OpenSqlitePreferences(const std::string& path,
+                                                         const PreferenceNotice& notice = {});
 
 }  // namespace pomora

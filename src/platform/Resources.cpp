@@ -73,8 +73,8 @@ const Json* Resources::LoadJson(std::string_view path) {
     std::unique_ptr<Json> parsed;
     if (text) {
         try {
-            parsed = std::make_unique<Json>(Json::parse(*text));
-        } catch (const Json::exception& e) {
+            parsed = std::make_unique<Json>(JsonUtils::Parse(*text));
+        } catch (const JsonParseError& e) {
             throw std::runtime_error(file->string() + ": " + e.what());
         }
     }

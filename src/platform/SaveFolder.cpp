@@ -28,6 +28,15 @@ void PrepareSaveFolder(const std::filesystem::path& folder) {
     }
     if (!std::filesystem::is_directory(absolute))
         throw std::runtime_error(absolute.string() + " is not a folder");
+    // A folder that was there before is made the player's alone as a new one is; one that
+    // others share by design (sticky, like /tmp) or that is not the player's is left alone.
+    struct stat info {};
+    if (::stat(absolute.c_str(), &info) == 0 && info.st_uid == ::geteuid() &&
+        (info.st_mode & S_ISVTX) == 0 && (info.st_mode & 077) != 0) {
+        if (::chmod(absolute.c_str(), info.st_mode & 07700) != 0)
+            throw std::runtime_error("cannot make " + absolute.string() +
+                                     " the player's alone: " + std::strerror(errno));
+    }
 }
 
 namespace {

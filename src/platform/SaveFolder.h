@@ -17,7 +17,8 @@ public:
 };
 
 // Creates `folder` and any missing parents with mode 0700 (each made by mkdir itself, so it is
-// never readable by others, not even for a moment). Throws std::runtime_error naming the path.
+// never readable by others, not even for a moment); a `folder` that exists, is the player's and
+// is not sticky loses the rights of group and others. Throws std::runtime_error naming the path.
 void PrepareSaveFolder(const std::filesystem::path& folder);
 
 // An exclusive lock of this process on the save at `file`, held until the last lock of the

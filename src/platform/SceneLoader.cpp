@@ -243,17 +243,18 @@ void SceneLoader::Fail(const std::string& file, const std::string& nodePath,
 }
 
 Node& SceneLoader::Load(std::string_view path, Node& parent) {
-    NodePtr node = BuildFile(path, nullptr, 0);
+    NodePtr node = BuildFile(path, nullptr, {}, 0);
     // Once the scene runs, a new subtree is bound before it is attached (and so activated).
     if (_scene.Started()) _scene.BindSubtree(*node);
     return parent.AddChild(std::move(node));
 }
 
 NodePtr SceneLoader::Build(std::string_view path) {
-    return BuildFile(path, nullptr, 0);
+    return BuildFile(path, nullptr, {}, 0);
 }
 
-NodePtr SceneLoader::BuildFile(std::string_view path, const Json* overrides, int depth) {
+NodePtr SceneLoader::BuildFile(std::string_view path, const Json* overrides,
+                               const std::string& includer, int depth) {
     std::string file = std::string(path) + ".json";
     if (depth > kMaxIncludeDepth) Fail(file, "", "includes nest too deep (a cycle?)");
     const Json* json = nullptr;
@@ -269,54 +270,61 @@ NodePtr SceneLoader::BuildFile(std::string_view path, const Json* overrides, int
     for (const auto& item : overrides->items()) {
         if (item.key() != "include") merged[item.key()] = item.value();
     }
-    return BuildNode(merged, file, "", depth);
+    return BuildNode(merged, file, "", depth, overrides, includer);
 }
 
 NodePtr SceneLoader::BuildNode(const Json& entry, const std::string& file,
-                               const std::string& parentPath, int depth) {
+                               const std::string& parentPath, int depth, const Json* overrides,
+                               const std::string& includer) {
     if (!entry.is_object()) Fail(file, parentPath, "a child is not a JSON object");
     if (entry.contains("include")) {
         if (!entry.at("include").is_string())
             Fail(file, parentPath, "member 'include' is not a path");
-        return BuildFile(entry.at("include").get<std::string>(), &entry, depth + 1);
+        return BuildFile(entry.at("include").get<std::string>(), &entry, file, depth + 1);
     }
+    // A member that the including file set beside "include" is that file's to answer for.
+    auto fileOf = [&](const char* key) -> const std::string& {
+        return overrides != nullptr && overrides->contains(key) ? includer : file;
+    };
     if (!entry.contains("name") || !entry.at("name").is_string())
         Fail(file, parentPath, "a node has no \"name\"");
     std::string name = entry.at("name").get<std::string>();
     std::string path = parentPath + "/" + name;
     for (const auto& item : entry.items()) {
         if (kNodeMembers.find(item.key()) == kNodeMembers.end())
-            Fail(file, path, "unknown member '" + item.key() + "'");
+            Fail(fileOf(item.key().c_str()), path, "unknown member '" + item.key() + "'");
     }
     Reader r(entry, file, path, "node");
+    auto member = [&](const char* key) { return Reader(entry, fileOf(key), path, "node"); };
     NodePtr node = _scene.CreateNode(name);
     node->SetSourceFile(file);
-    node->SetActive(r.Bool("active", true));
+    node->SetActive(member("active").Bool("active", true));
     if (r.Has("pos")) {
         const Json& p = r.At("pos");
         if (!p.is_array() || p.size() < 2 || p.size() > 3)
-            r.Fail("member 'pos' is not [x, y] or [x, y, z]");
+            member("pos").Fail("member 'pos' is not [x, y] or [x, y, z]");
         for (const auto& e : p) {
-            if (!e.is_number()) r.Fail("member 'pos' needs numbers");
+            if (!e.is_number()) member("pos").Fail("member 'pos' needs numbers");
         }
         node->SetLocalPosition(
             {p[0].get<float>(), p[1].get<float>(), p.size() == 3 ? p[2].get<float>() : 0.0f});
     }
-    node->SetSize(r.Pair("size", {}));
-    node->SetPivot(r.Pair("pivot", {0.5f, 0.5f}));
-    Vec2 scale = r.Pair("scale", {1, 1}, true);
+    node->SetSize(member("size").Pair("size", {}));
+    node->SetPivot(member("pivot").Pair("pivot", {0.5f, 0.5f}));
+    Vec2 scale = member("scale").Pair("scale", {1, 1}, true);
     node->SetLocalScale({scale.x, scale.y, 1});
-    node->SetLocalRotationZ(r.Number("rotation", 0));
-    node->SetClips(r.Bool("clip", false));
+    node->SetLocalRotationZ(member("rotation").Number("rotation", 0));
+    node->SetClips(member("clip").Bool("clip", false));
 
-    if (r.Has("image")) ReadImage(*node, _scene, Reader(r.At("image"), file, path, "image"));
-    if (r.Has("text")) ReadText(*node, Reader(r.At("text"), file, path, "text"));
+    if (r.Has("image"))
+        ReadImage(*node, _scene, Reader(r.At("image"), fileOf("image"), path, "image"));
+    if (r.Has("text")) ReadText(*node, Reader(r.At("text"), fileOf("text"), path, "text"));
     if (r.Has("button")) {
         const Json& b = r.At("button");
         if (b.is_boolean()) {
             if (b.get<bool>()) node->AddButton();
         } else {
-            Reader br(b, file, path, "button");
+            Reader br(b, fileOf("button"), path, "button");
             br.OnlyKeys({"interactable"});
             node->AddButton().SetInteractable(br.Bool("interactable", true));
         }
@@ -326,20 +334,23 @@ NodePtr SceneLoader::BuildNode(const Json& entry, const std::string& file,
         if (h.is_boolean()) {
             if (h.get<bool>()) node->AddHitBox();
         } else {
-            Reader hr(h, file, path, "hitbox");
+            Reader hr(h, fileOf("hitbox"), path, "hitbox");
             hr.OnlyKeys({"offset", "size"});
             std::optional<Vec2> size;
             if (hr.Has("size")) size = hr.Pair("size", {});
             node->AddHitBox().Set(hr.Pair("offset", {}), size);
         }
     }
-    if (r.Has("animator"))
-        ReadAnimator(*node, Reader(r.At("animator"), file, path, "animator"), file, path);
-    if (r.Has("layout")) ReadLayout(*node, Reader(r.At("layout"), file, path, "layout"));
+    if (r.Has("animator")) {
+        const std::string& from = fileOf("animator");
+        ReadAnimator(*node, Reader(r.At("animator"), from, path, "animator"), from, path);
+    }
+    if (r.Has("layout"))
+        ReadLayout(*node, Reader(r.At("layout"), fileOf("layout"), path, "layout"));
     if (r.Has("audio")) {
-        if (!r.At("audio").is_array()) r.Fail("member 'audio' is not a list");
+        if (!r.At("audio").is_array()) member("audio").Fail("member 'audio' is not a list");
         for (const auto& a : r.At("audio")) {
-            Reader ar(a, file, path, "audio source");
+            Reader ar(a, fileOf("audio"), path, "audio source");
             ar.OnlyKeys({"clip", "loop", "playOnAwake"});
             AudioSource& source = node->AddAudioSource();
             source.SetClip(ar.String("clip", ""));
@@ -347,15 +358,16 @@ NodePtr SceneLoader::BuildNode(const Json& entry, const std::string& file,
             source.SetPlayOnFirstActivation(ar.Bool("playOnAwake", false));
         }
     }
-    std::vector<const Json*> controllers;
-    if (r.Has("controller")) controllers.push_back(&r.At("controller"));
+    std::vector<std::pair<const Json*, const std::string*>> controllers;
+    if (r.Has("controller")) controllers.emplace_back(&r.At("controller"), &fileOf("controller"));
     if (r.Has("controllers")) {
-        if (!r.At("controllers").is_array()) r.Fail("member 'controllers' is not a list");
+        if (!r.At("controllers").is_array())
+            member("controllers").Fail("member 'controllers' is not a list");
         for (const auto& c : r.At("controllers"))
-            controllers.push_back(&c);
+            controllers.emplace_back(&c, &fileOf("controllers"));
     }
-    for (const Json* c : controllers) {
-        Reader cr(*c, file, path, "controller");
+    for (auto [c, from] : controllers) {
+        Reader cr(*c, *from, path, "controller");
         cr.OnlyKeys({"type", "refs", "values", "comment"});
         std::string type = cr.String("type", "");
         auto behaviour = _scene.Registry().Create(type);
@@ -367,9 +379,10 @@ NodePtr SceneLoader::BuildNode(const Json& entry, const std::string& file,
         _scene.SetConfig(added, *c);
     }
     if (r.Has("children")) {
-        if (!r.At("children").is_array()) r.Fail("member 'children' is not a list");
+        if (!r.At("children").is_array())
+            member("children").Fail("member 'children' is not a list");
         for (const auto& child : r.At("children")) {
-            NodePtr c = BuildNode(child, file, path, depth);
+            NodePtr c = BuildNode(child, fileOf("children"), path, depth);
             node->AddChild(std::move(c));
         }
     }

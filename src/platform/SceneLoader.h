@@ -50,9 +50,12 @@ public:
     NodePtr Build(std::string_view path);
 
 private:
-    NodePtr BuildFile(std::string_view path, const Json* overrides, int depth);
-    NodePtr BuildNode(const Json& entry, const std::string& file, const std::string& parentPath,
+    // `overrides`: the including entry, whose members replace the file's; `includer`: the
+    // file that holds it, named by errors in those members.
+    NodePtr BuildFile(std::string_view path, const Json* overrides, const std::string& includer,
                       int depth);
+    NodePtr BuildNode(const Json& entry, const std::string& file, const std::string& parentPath,
+                      int depth, const Json* overrides = nullptr, const std::string& includer = {});
     [[noreturn]] void Fail(const std::string& file, const std::string& nodePath,
                            const std::string& what) const;
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -32,6 +33,26 @@ constexpr const char* KindString = "string";
 // Long enough to ride out another process's single transaction, short enough that a second
 // game holding the file makes Save fail visibly instead of freezing the frame loop.
 constexpr int BusyTimeoutMs = 1000;
+
+// The file holds no store we can read: not a database, damaged pages, or rows of kinds and
+// types we never write. Such a file is moved aside, never read on as if it were right.
+class DamagedStore : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where a damaged save goes: beside it, named by the moment, never over an earlier one.
+std::filesystem::path AsideName(const std::filesystem::path& file) {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    std::filesystem::path aside = file.string() + ".damaged-" + stamp;
+    for (int n = 2; std::filesystem::exists(aside); ++n)
+        aside = file.string() + ".damaged-" + stamp + "-" + std::to_string(n);
+    return aside;
+}
 
 struct StatementDeleter {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -55,18 +76,28 @@ std::string ColumnBytes(sqlite3_stmt* row, int column) {
 
 class SqlitePreferences final : public PreferenceBackend {
 public:
-    explicit SqlitePreferences(std::string path);
+    SqlitePreferences(std::string path, const PreferenceNotice& notice);
 
     std::map<std::string, PreferenceValue> LoadAll() override;
     void Commit(bool eraseAll,
                 const std::map<std::string, std::optional<PreferenceValue>>& changes) override;
 
 private:
+    void Open(const std::filesystem::path& file);
+    void Close();
+    // Throws DamagedStore unless every page and every row reads as we wrote it.
+    void Check();
+    // What rows of a damaged file still read as we wrote them; nothing when none do.
+    std::map<std::string, PreferenceValue> Salvage() noexcept;
     [[noreturn]] void Fail(const std::string& what) const;
+    // Fails with SQLite's message, as damage when SQLite found the file damaged.
+    [[noreturn]] void FailSqlite() const;
     Statement Prepare(const char* sql) const;
     void Exec(const char* sql) const;
     void StepDone(sqlite3_stmt* statement) const;
-    void CheckOrCreateTable() const;
+    // Whether the table is there; throws DamagedStore when one of another shape is.
+    bool HasTable() const;
+    void CreateTable() const;
     void WriteChange(const std::string& key, const std::optional<PreferenceValue>& value);
 
     std::string _path;
@@ -96,7 +127,8 @@ private:
     sqlite3_stmt* _statement;
 };
 
-SqlitePreferences::SqlitePreferences(std::string path) : _path(std::move(path)) {
+SqlitePreferences::SqlitePreferences(std::string path, const PreferenceNotice& notice)
+    : _path(std::move(path)) {
     if (_path.empty()) {
         throw std::runtime_error("preference store: empty path");
     }
@@ -113,7 +145,41 @@ SqlitePreferences::SqlitePreferences(std::string path) : _path(std::move(path)) 
         ::fchmod(fd, 0600);
         ::close(fd);
     }
+    try {
+        Open(file);
+        Check();
+    } catch (const DamagedStore& damage) {
+        // A save that stops every start helps nobody: keep what still reads, move the file
+        // aside for whoever wants to look at it, and go on with a fresh one.
+        std::map<std::string, PreferenceValue> kept = Salvage();
+        Close();
+        std::filesystem::path aside = AsideName(file);
+        std::error_code ec;
+        std::filesystem::rename(file, aside, ec);
+        if (ec) Fail(std::string(damage.what()) + "; cannot move it aside: " + ec.message());
+        // The log and its index belong with the file they were written for.
+        for (const char* suffix : {"-wal", "-shm"}) {
+            std::filesystem::path part = file.string() + suffix;
+            if (std::filesystem::exists(part, ec))
+                std::filesystem::rename(part, aside.string() + suffix, ec);
+        }
+        fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+        Open(file);
+        std::map<std::string, std::optional<PreferenceValue>> changes(kept.begin(), kept.end());
+        if (!changes.empty()) Commit(false, changes);
+        if (notice) {
+            std::string line = "save: " + file.string() + " could not be read (" + damage.what() +
+                               "); moved it to " + aside.filename().string() +
+                               " and started afresh";
+            if (!kept.empty())
+                line += " with the " + std::to_string(kept.size()) + " values that still read";
+            notice(line);
+        }
+    }
+}
 
+void SqlitePreferences::Open(const std::filesystem::path& file) {
     // An absolute path never starts with "file:", so SQLite never reads it as a URI whose
     // query could pick another mode or VFS.
     sqlite3* raw = nullptr;
@@ -127,10 +193,12 @@ SqlitePreferences::SqlitePreferences(std::string path) : _path(std::move(path)) 
     sqlite3_extended_result_codes(_db.get(), 1);
     sqlite3_busy_timeout(_db.get(), BusyTimeoutMs);
 
-    // The first statement reads the header, so a file that is not a database fails here.
+    // The first statement reads the header and the schema, so a file that is not a store fails
+    // here, before anything has been written to it.
+    bool hasTable = HasTable();
     Statement mode = Prepare("PRAGMA journal_mode=WAL");
     if (sqlite3_step(mode.get()) != SQLITE_ROW) {
-        Fail(sqlite3_errmsg(_db.get()));
+        FailSqlite();
     }
     std::string journal = reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0));
     mode.reset();
@@ -138,8 +206,7 @@ SqlitePreferences::SqlitePreferences(std::string path) : _path(std::move(path)) 
         Fail("cannot use a write-ahead log (journal mode " + journal + ")");
     }
     Exec("PRAGMA synchronous=NORMAL");
-
-    CheckOrCreateTable();
+    if (!hasTable) CreateTable();
 
     _begin = Prepare("BEGIN IMMEDIATE");
     _commit = Prepare("COMMIT");
@@ -152,15 +219,75 @@ SqlitePreferences::SqlitePreferences(std::string path) : _path(std::move(path)) 
     _selectAll = Prepare("SELECT key, kind, value FROM preferences");
 }
 
+void SqlitePreferences::Close() {
+    for (Statement* statement :
+         {&_begin, &_commit, &_rollback, &_eraseAll, &_upsert, &_delete, &_selectAll})
+        statement->reset();
+    _db.reset();
+}
+
+void SqlitePreferences::Check() {
+    // A truncated file can still answer its first pages; the check reads every one.
+    Statement check = Prepare("PRAGMA quick_check(1)");
+    if (sqlite3_step(check.get()) != SQLITE_ROW) FailSqlite();
+    const unsigned char* verdict = sqlite3_column_text(check.get(), 0);
+    std::string result = verdict != nullptr ? reinterpret_cast<const char*>(verdict) : "";
+    if (result != "ok") throw DamagedStore("damaged: " + result);
+    check.reset();
+    (void)LoadAll();
+}
+
+std::map<std::string, PreferenceValue> SqlitePreferences::Salvage() noexcept {
+    std::map<std::string, PreferenceValue> kept;
+    if (!_db) return kept;
+    try {
+        // Else SQLite refuses a file shorter than its header says before reading any row; the
+        // connection only reads from here on and is closed right after.
+        sqlite3_exec(_db.get(), "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(_db.get(), "SELECT key, kind, value FROM preferences", -1, &raw,
+                               nullptr) != SQLITE_OK) {
+            sqlite3_finalize(raw);
+            return kept;
+        }
+        Statement row(raw);
+        // Up to the first page that does not read; rows unlike ours are left behind.
+        while (sqlite3_step(row.get()) == SQLITE_ROW) {
+            int valueType = sqlite3_column_type(row.get(), 2);
+            std::string key = ColumnBytes(row.get(), 0);
+            std::string kind = ColumnBytes(row.get(), 1);
+            if (kind == KindInt && valueType == SQLITE_INTEGER) {
+                sqlite3_int64 value = sqlite3_column_int64(row.get(), 2);
+                if (value >= std::numeric_limits<int32_t>::min() &&
+                    value <= std::numeric_limits<int32_t>::max())
+                    kept.emplace(std::move(key), static_cast<int32_t>(value));
+            } else if (kind == KindString && valueType == SQLITE_TEXT) {
+                kept.emplace(std::move(key), ColumnBytes(row.get(), 2));
+            }
+        }
+    } catch (...) {
+        // Memory ran out while reading a damaged file: keep what was read.
+    }
+    return kept;
+}
+
 void SqlitePreferences::Fail(const std::string& what) const {
     throw std::runtime_error("preference store " + _path + ": " + what);
+}
+
+void SqlitePreferences::FailSqlite() const {
+    int code = sqlite3_errcode(_db.get()) & 0xff;
+    if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) {
+        throw DamagedStore(sqlite3_errmsg(_db.get()));
+    }
+    Fail(sqlite3_errmsg(_db.get()));
 }
 
 Statement SqlitePreferences::Prepare(const char* sql) const {
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v3(_db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr) !=
         SQLITE_OK) {
-        Fail(sqlite3_errmsg(_db.get()));
+        FailSqlite();
     }
     return Statement(raw);
 }
@@ -171,20 +298,20 @@ void SqlitePreferences::Exec(const char* sql) const {
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-        Fail(sqlite3_errmsg(_db.get()));
+        FailSqlite();
     }
 }
 
 void SqlitePreferences::StepDone(sqlite3_stmt* statement) const {
     ResetOnExit reset(statement);
     if (sqlite3_step(statement) != SQLITE_DONE) {
-        Fail(sqlite3_errmsg(_db.get()));
+        FailSqlite();
     }
 }
 
 // The shape we write; a table of the same name with any other columns belongs to someone else
 // or to a damaged file, and is refused rather than reinterpreted.
-void SqlitePreferences::CheckOrCreateTable() const {
+bool SqlitePreferences::HasTable() const {
     Statement columns =
         Prepare("SELECT name, type, \"notnull\", pk FROM pragma_table_info('preferences')");
     struct Column {
@@ -214,24 +341,26 @@ void SqlitePreferences::CheckOrCreateTable() const {
         ++count;
     }
     if (rc != SQLITE_DONE) {
-        Fail(sqlite3_errmsg(_db.get()));
+        FailSqlite();
     }
     columns.reset();
 
-    if (count == 0) {
-        // The value column has no type so that SQLite keeps integers as integers and text as
-        // text, byte for byte.
-        Exec(
-            "CREATE TABLE preferences ("
-            "key TEXT NOT NULL PRIMARY KEY, "
-            "kind TEXT NOT NULL CHECK (kind IN ('int', 'string')), "
-            "value NOT NULL"
-            ") WITHOUT ROWID");
-        return;
-    }
+    if (count == 0) return false;
     if (!sameShape || count != 3) {
-        Fail("the table 'preferences' has another shape; not a preference store");
+        throw DamagedStore("the table 'preferences' has another shape; not a preference store");
     }
+    return true;
+}
+
+void SqlitePreferences::CreateTable() const {
+    // The value column has no type so that SQLite keeps integers as integers and text as
+    // text, byte for byte.
+    Exec(
+        "CREATE TABLE preferences ("
+        "key TEXT NOT NULL PRIMARY KEY, "
+        "kind TEXT NOT NULL CHECK (kind IN ('int', 'string')), "
+        "value NOT NULL"
+        ") WITHOUT ROWID");
 }
 
 std::map<std::string, PreferenceValue> SqlitePreferences::LoadAll() {
@@ -248,22 +377,22 @@ std::map<std::string, PreferenceValue> SqlitePreferences::LoadAll() {
             sqlite3_int64 value = sqlite3_column_int64(row, 2);
             if (valueType != SQLITE_INTEGER || value < std::numeric_limits<int32_t>::min() ||
                 value > std::numeric_limits<int32_t>::max()) {
-                Fail("the value of '" + key + "' is not a 32-bit integer");
+                throw DamagedStore("the value of '" + key + "' is not a 32-bit integer");
             }
             entries.emplace(std::move(key), static_cast<int32_t>(value));
         } else if (kind == KindString) {
             if (valueType != SQLITE_TEXT) {
-                Fail("the value of '" + key + "' is not a string");
+                throw DamagedStore("the value of '" + key + "' is not a string");
             }
             entries.emplace(std::move(key), ColumnBytes(row, 2));
         } else {
             std::string what = "the entry '";
             what.append(key).append("' has the unknown kind '").append(kind).append("'");
-            Fail(what);
+            throw DamagedStore(what);
         }
     }
     if (rc != SQLITE_DONE) {
-        Fail(sqlite3_errmsg(_db.get()));
+        FailSqlite();
     }
     return entries;
 }
@@ -321,8 +450,9 @@ void SqlitePreferences::Commit(
 
 }  // namespace
 
-std::unique_ptr<PreferenceBackend> OpenSqlitePreferences(const std::string& path) {
-    return std::make_unique<SqlitePreferences>(path);
+std::unique_ptr<PreferenceBackend> OpenSqlitePreferences(const std::string& path,
+                                                         const PreferenceNotice& notice) {
+    return std::make_unique<SqlitePreferences>(path, notice);
 }
 
 }  // namespace pomora

@@ -13,7 +13,7 @@ namespace {
 // anything else about the text is not this step's business.
 void CountRewardedVideo(const std::string& adInfo, Log& log) {
     try {
-        Json info = Json::parse(adInfo);
+        Json info = JsonUtils::Parse(adInfo);
         if (info.is_object() && info.contains("ad_type") &&
             info.at("ad_type").get<std::string>() == "REWARDED_VIDEO") {
             CommonData::GetInstance().AddCurrentDayRewardedVideoTimes();

@@ -44,7 +44,7 @@ void NativeBridgeListenerImpl::SucceedNow(const std::string& message) const {
 }
 
 AppException NativeBridgeListenerImpl::FailureOf(const std::string& message) {
-    Json failure = Json::parse(message, nullptr, false);
+    Json failure = JsonUtils::TryParse(message);
     if (failure.is_object() && failure.contains("code") && failure.at("code").is_number_integer()) {
         int64_t code = failure.at("code").get<int64_t>();
         if (code >= std::numeric_limits<int32_t>::min() &&

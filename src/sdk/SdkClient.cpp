@@ -19,6 +19,8 @@ SdkClient::SdkClient(GameContext::Key /*key*/, GameContext& context)
         sim.serviceUrl = settings.backendUrl + "sim-sdk/";
         sim.payloadKey = settings.payloadKey;
         sim.caFile = settings.caFile;
+        sim.connectTimeoutMs = settings.httpConnectTimeoutMs;
+        sim.timeoutMs = settings.httpTimeoutMs;
         sim.dataDir = settings.dataDir;
         sim.showOverlay = settings.adOverlay;
         auto simulated =

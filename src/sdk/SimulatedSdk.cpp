@@ -105,7 +105,7 @@ void SimulatedSdk::SetNextAd(AdEnd end) {
 // ----- advertisements
 
 void SimulatedSdk::ShowAd(const std::string& paramsJson, std::shared_ptr<AdListenerImpl> listener) {
-    Json params = Json::parse(paramsJson, nullptr, false);
+    Json params = JsonUtils::TryParse(paramsJson);
     std::string adType =
         params.is_object() && params.contains("ad_type") && params.at("ad_type").is_string()
             ? params.at("ad_type").get<std::string>()
@@ -288,12 +288,16 @@ std::optional<std::string> SimulatedSdk::Call(const std::string& path,
                         _settings.serviceUrl + path,
                         {{"Content-Type", "application/json"}},
                         wrapper.dump()};
-    HttpResponse response = BlockingHttpExchange(request, CurlHttpSettings{_settings.caFile});
+    CurlHttpSettings http;
+    http.caFile = _settings.caFile;
+    http.connectTimeoutMs = _settings.connectTimeoutMs;
+    http.exchangeTimeoutMs = _settings.timeoutMs;
+    HttpResponse response = BlockingHttpExchange(request, http);
     if (response.status != 200) {
         why = response.status == 0 ? "no answer" : "status " + std::to_string(response.status);
         return std::nullopt;
     }
-    Json answer = Json::parse(response.body, nullptr, false);
+    Json answer = JsonUtils::TryParse(response.body);
     if (!answer.is_object() || !answer.contains("data") || !answer.at("data").is_string()) {
         why = "an answer without data";
         return std::nullopt;
@@ -348,7 +352,7 @@ void SimulatedSdk::WeChatAuth(std::shared_ptr<NativeBridgeListenerImpl> listener
 
 void SimulatedSdk::Transfer(const std::string& paramsJson,
                             std::shared_ptr<NativeBridgeListenerImpl> listener) {
-    Json params = Json::parse(paramsJson, nullptr, false);
+    Json params = JsonUtils::TryParse(paramsJson);
     if (!params.is_object()) {
         // Refused from the SDK's thread, as every answer comes.
         Post([listener] { listener->OnFailure(Failure(-3, "提现参数错误")); });

@@ -42,6 +42,9 @@ struct SimulatedSdkSettings {
     std::string serviceUrl;
     std::string payloadKey;
     std::string caFile;
+    // The time limits of its calls (the game's settings).
+    int64_t connectTimeoutMs = 10'000;
+    int64_t timeoutMs = 30'000;
     // Where the device keeps its user id; none: a new id for every run.
     std::optional<std::filesystem::path> dataDir;
     // Whether videos play in the window (an overlay the player closes).

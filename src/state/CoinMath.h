@@ -24,4 +24,12 @@ inline int64_t Mul(int64_t a, int64_t b) {
     return product;
 }
 
+// Whether a balance buys at a price: strictly more coins than the price, as the game rules.
+// A price that stopped at the top is met by a balance that stopped there too; else a player
+// at the top could never buy again.
+inline bool CanPay(int64_t coins, int64_t price) {
+    constexpr int64_t kTop = std::numeric_limits<int64_t>::max();
+    return coins > price || (coins == kTop && price == kTop);
+}
+
 }  // namespace pomora::coins

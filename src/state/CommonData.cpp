@@ -70,8 +70,21 @@ void CommonData::Commit(Flush flush) {
 }
 
 void CommonData::Save() {
-    Store().Save();
+    // Stamped whether or not it worked: a failing disk is tried again at the next save due,
+    // not at every write.
     _lastSaveMicros = _context.GetEngine().GetClock().TimeMicros();
+    try {
+        Store().Save();
+    } catch (const std::exception& e) {
+        if (!_saveFailing) {
+            GameLog().Write(std::string("save: cannot write the save (") + e.what() +
+                            "); playing on with the values in memory, trying again at each save");
+        }
+        _saveFailing = true;
+        return;
+    }
+    if (_saveFailing) GameLog().Write("save: written again, nothing was lost");
+    _saveFailing = false;
 }
 
 // ----- the stored rows

@@ -190,6 +190,9 @@ private:
     PreferenceStore& Store() const { return _context.GetStore(); }
     // Saves unless a SaveTogether scope holds the flushes back or a Soon save is not yet due.
     void Commit(Flush flush = Flush::Now);
+    // Saves now. A disk that is full or read-only does not end the game: the first failure
+    // says so in one line, the values stay in memory and pending, and every later save
+    // tries again (the first that succeeds says so too).
     void Save();
     int32_t Checked(const StoredInt& row, const std::string& key, int32_t value);
     std::optional<int64_t> ReadInt64Text(const StoredInt64Text& row) const;
@@ -203,6 +206,7 @@ private:
     int _holdFlushes = 0;
     bool _flushHeld = false;
     int64_t _lastSaveMicros = 0;  // on the engine's clock
+    bool _saveFailing = false;
     UserIdSource _userIdSource;
     std::optional<std::string> _userId, _weChatOpenId, _avatar, _nickname;
     int64_t _currentGenCoin = 0;

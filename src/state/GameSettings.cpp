@@ -1,6 +1,11 @@
 #include "state/GameSettings.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+
+#include "platform/CurlHttpClient.h"
 
 namespace pomora {
 
@@ -9,6 +14,14 @@ namespace {
 constexpr size_t kPayloadKeyLength = 16;
 
 }  // namespace
+
+CurlHttpSettings HttpSettingsOf(const GameSettings& settings) {
+    CurlHttpSettings http;
+    http.caFile = settings.caFile;
+    http.connectTimeoutMs = settings.httpConnectTimeoutMs;
+    http.exchangeTimeoutMs = settings.httpTimeoutMs;
+    return http;
+}
 
 std::string ApplyOrigin(const std::string& value, std::string& target, const char* what) {
     bool https = value.rfind("https://", 0) == 0;
@@ -24,7 +37,7 @@ std::string ApplyOrigin(const std::string& value, std::string& target, const cha
     return {};
 }
 
-std::string ReadPayloadKeyFile(const std::string& file, std::string& target) {
+std::string ReadPayloadKeyFile(const std::string& file, std::string& target, std::string* warning) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return "cannot read the payload key file " + file;
     // Anything longer than a key and its line end is not a key file; do not read on.
@@ -41,6 +54,11 @@ std::string ReadPayloadKeyFile(const std::string& file, std::string& target) {
                " must hold exactly 16 printable ASCII characters (one line end may follow)";
     }
     target = key;
+    struct stat info {};
+    if (warning != nullptr && ::stat(file.c_str(), &info) == 0 &&
+        (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        *warning = "the payload key file " + file + " can be read by other users; chmod 600 it";
+    }
     return {};
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 namespace pomora {
+
+struct CurlHttpSettings;
 
 // Where the game runs: `editor` plays the desktop development host (fixed test identity, no
 // login), `device` plays the phone.
@@ -28,6 +31,10 @@ struct GameSettings {
     std::string payloadKey = "pomora-dev-key!!";
     // The certificate authority that signs the backend's certificate; empty: the system's.
     std::string caFile;
+    // How long a request may take: to connect (with the TLS handshake), and in all. A phone
+    // gives up about this soon; what takes longer ends as no answer.
+    int64_t httpConnectTimeoutMs = 10'000;
+    int64_t httpTimeoutMs = 30'000;
     // None: the mode's own (the substitute in the editor, the simulated SDK on a device).
     std::optional<SdkKind> sdk;
     // Where the player's data folder is, if any (the simulated SDK keeps its device there).
@@ -42,14 +49,19 @@ struct GameSettings {
     SdkKind Sdk() const { return sdk.value_or(IsEditor() ? SdkKind::Editor : SdkKind::Simulated); }
 };
 
+// The HTTP client's settings of these: its authority and time limits.
+CurlHttpSettings HttpSettingsOf(const GameSettings& settings);
+
 // Settings from outside (flags, variables, files). Each returns an error text naming `what`,
 // empty when the value is good and was applied to `target`.
 
 // An http(s) origin for the game to append its paths to; "/" is added when it lacks one.
 std::string ApplyOrigin(const std::string& value, std::string& target, const char* what);
 // The payload key from a file: exactly 16 printable ASCII characters, one line end allowed.
-// The key itself never appears in an error.
-std::string ReadPayloadKeyFile(const std::string& file, std::string& target);
+// The key itself never appears in an error. A file that others may read is taken, and
+// `warning` (when given) says so.
+std::string ReadPayloadKeyFile(const std::string& file, std::string& target,
+                               std::string* warning = nullptr);
 // A certificate authority file that exists, as an absolute path.
 std::string ApplyCaFile(const std::string& value, std::string& target, const char* what);
 

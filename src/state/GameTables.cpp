@@ -1,10 +1,13 @@
 #include "state/GameTables.h"
 
 #include <charconv>
+#include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "platform/Json.h"
 #include "platform/Resources.h"
+#include "state/SyntheticItem.h"
 
 namespace pomora {
 
@@ -47,9 +50,29 @@ void ForEachLevel(Resources& resources, const std::string& path,
     }
 }
 
-int64_t Integer(const Json& v) {
-    if (!v.is_number_integer()) throw std::invalid_argument("value is not an integer");
+// A count of coins or yuan: a whole number from 0 to `max`. The reader keeps numbers above the
+// int64 range as unsigned, which a plain read would turn negative (2^64 - 1 as -1).
+int64_t Amount(const Json& v, int64_t max = std::numeric_limits<int64_t>::max(),
+               const char* what = "value") {
+    std::string name(what);
+    if (!v.is_number_integer()) throw std::invalid_argument(name + " is not an integer");
+    if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(max)
+                               : v.get<int64_t>() > max)
+        throw std::invalid_argument(name + " is beyond " + std::to_string(max));
+    if (v.get<int64_t>() < 0) throw std::invalid_argument(name + " is negative");
     return v.get<int64_t>();
+}
+
+// Every level from `first` to `last` has its row: a missing one would stop the game at the
+// first fruit that needs it, long after the start.
+template <class Table>
+void RequireLevels(const Table& table, const std::string& path, int32_t first, int32_t last) {
+    for (int32_t level = first; level <= last; ++level) {
+        if (table.count(level) == 0) {
+            throw ConfigError(path + ": has no level " + std::to_string(level) + " (it needs " +
+                              std::to_string(first) + " to " + std::to_string(last) + ")");
+        }
+    }
 }
 
 }  // namespace
@@ -64,10 +87,10 @@ bool ParseDecimalInt64(std::string_view text, int64_t& out) {
 GameTables GameTables::Load(Resources& resources) {
     GameTables t;
     ForEachLevel(resources, "Config/RecyclingPrice",
-                 [&](int32_t level, const Json& v) { t.recyclingPrice[level] = Integer(v); });
+                 [&](int32_t level, const Json& v) { t.recyclingPrice[level] = Amount(v); });
     // The table holds coins per 4 seconds; the game counts per second.
     ForEachLevel(resources, "Config/GenCoin",
-                 [&](int32_t level, const Json& v) { t.genCoin[level] = Integer(v) / 4; });
+                 [&](int32_t level, const Json& v) { t.genCoin[level] = Amount(v) / 4; });
     ForEachLevel(resources, "Config/Item", [&](int32_t level, const Json& v) {
         if (!v.is_object()) throw std::invalid_argument("value is not an object");
         for (const char* key : {"name", "texture"}) {
@@ -79,9 +102,7 @@ GameTables GameTables::Load(Resources& resources) {
         if (!v.contains("amount") || !v.at("amount").is_number_integer()) {
             throw std::invalid_argument("\"amount\" is missing or not an integer");
         }
-        int64_t amount = v.at("amount").get<int64_t>();
-        if (amount < INT32_MIN || amount > INT32_MAX)
-            throw std::invalid_argument("\"amount\" is out of range");
+        int64_t amount = Amount(v.at("amount"), INT32_MAX, "\"amount\"");
         t.itemInfos[level] =
             ItemInfo{v.at("name").get<std::string>(), v.at("texture").get<std::string>(),
                      static_cast<int32_t>(amount)};
@@ -93,8 +114,15 @@ GameTables GameTables::Load(Resources& resources) {
         int32_t value = 0;
         if (!ParseDecimal(text, value))
             throw std::invalid_argument("value is not a decimal integer");
+        if (value < 0) throw std::invalid_argument("value is negative");
         t.itemPrice[level] = value;
     });
+    // What the board, the recycle zone, the new-level dialog, the turtle and the price read:
+    // every fruit on the board, and every level the highest level reached can take.
+    RequireLevels(t.recyclingPrice, "Config/RecyclingPrice", 1, SyntheticItem::TopItemLevel);
+    RequireLevels(t.genCoin, "Config/GenCoin", 1, SyntheticItem::DividendLevel);
+    RequireLevels(t.itemInfos, "Config/Item", 1, SyntheticItem::TopItemLevel);
+    RequireLevels(t.itemPrice, "Config/ItemPrice", 7, SyntheticItem::TopItemLevel);
     return t;
 }
 

@@ -29,8 +29,8 @@ struct GameTables {
 
     // Loads the four tables in the order recycling prices, coin generation, items, item
     // prices. Throws ConfigError for a missing resource, a resource that is not a JSON
-    // object, a member name that is not a decimal level, a level named twice or a value that
-    // does not convert.
+    // object, a member name that is not a decimal level, a level named twice, a value that
+    // does not convert or is negative, or a table that lacks a level the game can reach.
     static GameTables Load(Resources& resources);
 };
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "state/CoinMath.h"
 #include "state/CommonData.h"
 
 namespace pomora {
@@ -34,6 +35,17 @@ int64_t PriceUtils::GetPrice(int32_t times) {
         return std::numeric_limits<int64_t>::max();
     }
     return price;
+}
+
+int64_t PriceUtils::SumOfPrices(int32_t times, int32_t count) {
+    int64_t sum = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t t = times <= std::numeric_limits<int32_t>::max() - i
+                        ? times + i
+                        : std::numeric_limits<int32_t>::max();
+        sum = coins::Add(sum, GetPrice(t));
+    }
+    return sum;
 }
 
 int32_t BuyUtils::GetItemLevel(int32_t level) {

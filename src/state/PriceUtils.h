@@ -12,6 +12,9 @@ public:
     // by 5% per purchase (rounded half to even at each step); from level 7 on it is the
     // board's coins per second times the level's price multiplier.
     static int64_t GetPrice(int32_t times);
+    // The prices of the `count` purchases from `times` on, added up, stopping at the top of
+    // the balance; a count near the top of its range prices the rest as the top purchase.
+    static int64_t SumOfPrices(int32_t times, int32_t count);
 };
 
 // The level of the fruit that the next purchase yields.

@@ -92,6 +92,38 @@ TEST_F(HomeSyncTest, TheSyncRunsEveryFiveSecondsOnceTheTimersStart) {
     EXPECT_EQ(after - before, 2u);
 }
 
+// A backend that takes the request and never answers (until the HTTP time limit ends it):
+// the timer and the credits meanwhile start no second sync; one asked for runs after it.
+TEST_F(HomeSyncTest, OneSyncAtATimeHoweverLongTheBackendTakes) {
+    http.SetHandler([](const HttpRequest& r) -> std::optional<HttpResponse> {
+        if (r.url.find("biz/SyncIncome") != std::string::npos) return std::nullopt;  // held
+        return HttpResponse{404, "", ""};
+    });
+    Launch();
+    auto syncs = [&] {
+        size_t n = 0;
+        for (const auto& r : http.Requests())
+            n += r.url.find("biz/SyncIncome") != std::string::npos;
+        return n;
+    };
+    host->Advance(60);
+    BalanceSync::Get().RequestRefresh();  // a reward credited cash meanwhile
+    host->Frames(2);
+    EXPECT_EQ(syncs(), 1u);
+    EXPECT_EQ(http.Held(), 1u);
+
+    std::string key = GameSettings{}.payloadKey;
+    ASSERT_TRUE(http.AnswerHeld(HttpResponse{
+        200,
+        R"({"code":0,"data":")" + AESUtils::Encrypt(R"({"Amount":"2","Income":"1"})", key) + "\"}",
+        ""}));
+    host->Frames(2);
+    EXPECT_EQ(TextOf("CashBalances.gmTextRedEnvelope"), "2元");
+    EXPECT_EQ(syncs(), 2u) << "the refresh asked for meanwhile runs once";
+    host->Advance(20);
+    EXPECT_EQ(syncs(), 2u) << "and is again the only one";
+}
+
 TEST_F(HomeSyncTest, AnAbsenceOfMoreThanHalfAnHourPaysTheFruitsOfflineEarningsUpToACap) {
     // One level-1 fruit (a coin a second); the home screen's own stamp is replaced right
     // before each check.

@@ -234,6 +234,23 @@ TEST_F(HomeTest, CoinCreditsStopAtTheTopInsteadOfWrapping) {
     EXPECT_EQ(Store().GetString("_COIN"), std::to_string(kTop));
 }
 
+// Stored counts at the top of their range (as a damaged or edited save may hold them) price
+// and add without wrapping; the sanitizer build catches a signed overflow here.
+TEST_F(HomeTest, CountsAtTheTopOfTheirRangeStayThere) {
+    constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+    Prefs prefs = WithBoard({3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    prefs["_buy_times"] = kTop;
+    prefs["_item_amount"] = kTop;
+    prefs["_current_level"] = 3;
+    Launch(prefs);
+    host->World().Find<FreeCoin>()->OnClose(std::string(EditorSdk::AD_INFO));
+    EXPECT_EQ(Data().GetCoin(), std::numeric_limits<int64_t>::max()) << "twelve top prices";
+    Tap("DialogReward2.gmButtonReceiver");
+    DragSlot(0, 1);  // the next new level adds its amount to the total
+    EXPECT_EQ(Front(), "DialogNewItemUnlock");
+    EXPECT_EQ(Store().GetInt("_item_amount"), kTop);
+}
+
 // The simulated SDK's video as the window shows it: a countdown, a skip that pays nothing, and
 // a close once the seconds are over that pays the offer.
 TEST_F(HomeTest, TheVideoOverlayCountsDownAndOnlyAVideoWatchedThroughPays) {
@@ -342,6 +359,78 @@ TEST_F(HomeTest, EachActionOfThePlayerReachesTheDiskInOneTransaction) {
         for (const std::string& key : a.keys)
             EXPECT_TRUE(touching[0].count(key)) << key;
     }
+}
+
+}  // namespace
+}  // namespace pomora
+
+namespace pomora {
+namespace {
+
+// A disk that fills up (or turns read-only) while the game runs, and comes back.
+class FullDisk : public PreferenceBackend {
+public:
+    FullDisk(bool& full, std::map<std::string, PreferenceValue>& disk) : _full(full), _disk(disk) {}
+    std::map<std::string, PreferenceValue> LoadAll() override { return _disk; }
+    void Commit(bool eraseAll,
+                const std::map<std::string, std::optional<PreferenceValue>>& changes) override {
+        if (_full) throw std::runtime_error("preference store: database or disk is full");
+        if (eraseAll) _disk.clear();
+        for (const auto& [key, value] : changes) {
+            if (value)
+                _disk[key] = *value;
+            else
+                _disk.erase(key);
+        }
+    }
+
+private:
+    bool& _full;
+    std::map<std::string, PreferenceValue>& _disk;
+};
+
+TEST_F(HomeTest, AFullDiskIsSaidOnceAndTheGamePlaysOnUntilItCanSaveAgain) {
+    bool full = false;
+    std::map<std::string, PreferenceValue> disk;
+    HeadlessOptions o = Options(RunMode::Editor);
+    o.prefs = WithCoins(100000, WithBoard({3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    o.backend = [&] { return std::make_unique<FullDisk>(full, disk); };
+    LaunchWith(std::move(o));
+    full = true;
+    Tap("Home.gmButtonBuy");
+    DragSlot(0, 1);
+    Wait(10);  // the timers save too
+    auto said = [&](const std::string& part) {
+        size_t n = 0;
+        for (const auto& line : host->GetLog().Lines())
+            n += line.find(part) != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(said("save: cannot write the save (preference store: database or disk is full)"), 1u);
+    EXPECT_EQ(Levels()[2], 1) << "the purchase stands in memory";
+    EXPECT_EQ(Data().GetBuyTimes(), 1);
+    EXPECT_EQ(std::get<std::string>(disk.at("_COIN")), "100000") << "nothing reached the disk";
+
+    full = false;
+    Wait(5);
+    EXPECT_EQ(said("save: written again"), 1u);
+    EXPECT_EQ(std::get<int32_t>(disk.at("_buy_times")), 1) << "what waited is saved at once";
+    EXPECT_EQ(std::get<int32_t>(disk.at("game_item_level2")), 1);
+}
+
+TEST_F(HomeTest, APriceAtTheTopCanBePaidWithCoinsAtTheTop) {
+    constexpr int64_t kTop = std::numeric_limits<int64_t>::max();
+    Prefs prefs = WithCoins(kTop);
+    prefs["_buy_times"] = 1000;  // far past the price's top
+    Launch(prefs);
+    ASSERT_EQ(PriceUtils::GetPrice(Data().GetBuyTimes()), kTop);
+    Wait(1.0);
+    EXPECT_TRUE(Shows("Home.gmButtonBuy"));
+    EXPECT_FALSE(host->World().Find<FreeCoin>()->IsShowing());
+    Tap("Home.gmButtonBuy");
+    EXPECT_EQ(Levels()[0], 1);
+    EXPECT_EQ(Data().GetCoin(), 0);
+    EXPECT_EQ(Data().GetBuyTimes(), 1001);
 }
 
 }  // namespace

@@ -133,6 +133,16 @@ TEST_F(LoginTest, AProfileThatWeChatRefusesShowsTheErrorAndRetryAuthorisesAgain)
     EXPECT_TRUE(host->World().GetEngine().QuitRequested());
 }
 
+TEST_F(LoginTest, AProfileNestedTooDeepIsRefusedAsUnreadable) {
+    Start();
+    backend->Fault("wechat/sns/userinfo", {{"fault", "deep"}, {"depth", 100'000}});
+    Tap("Login.gmButtonSelect");
+    TapLogin();
+    EXPECT_TRUE(Shows("DialogException"));
+    EXPECT_EQ(TextOf("DialogException.gmTextContent"), "获取用户信息失败");
+    EXPECT_FALSE(Data().GetWeChatOpenId().has_value());
+}
+
 TEST_F(LoginTest, TheDevelopmentSubstitutesAuthorisationEndsInTheErrorDialog) {
     Start({}, SdkKind::Editor);  // answers "test_code", which is no authorisation
     Tap("Login.gmButtonSelect");

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "automation/HeadlessHost.h"
@@ -93,7 +94,8 @@ TEST(Driver, ADumpHoldsEveryMemberATesterReads) {
 }
 
 TEST(Driver, ABadLineStopsTheScriptWithStatusTwoAndSaysWhy) {
-    const std::pair<const char*, const char*> cases[] = {
+    using namespace std::string_literals;
+    const std::pair<std::string, const char*> cases[] = {
         {"{\"op\":\"jump\"}", "unknown op: jump"},
         {"{\"op\":\"tap\",\"widget\":\"Home.gmButtonNope\"}", "unknown widget: Home.gmButtonNope"},
         {"{\"op\":\"tap\",\"widget\":\"slot:12\"}", "unknown widget: slot:12"},
@@ -112,8 +114,16 @@ TEST(Driver, ABadLineStopsTheScriptWithStatusTwoAndSaysWhy) {
         {"{\"op\":\"hierarchy\",\"under\":3}", "hierarchy needs under"},
         {"{\"op\":\"hierarchy\",\"under\":\"\"}", "hierarchy needs under"},
         {"{\"op\":\"hierarchy\",\"depth\":2}", "unknown member: depth"},
+        // Wall times the clock cannot hold, the largest unsigned one included (not -1).
+        {"{\"op\":\"set_wall_ms\",\"value\":18446744073709551615}", "set_wall_ms needs"},
+        {"{\"op\":\"set_wall_ms\",\"value\":9300000000000000}", "set_wall_ms needs"},
+        {"{\"op\":\"set_wall_ms\",\"value\":-9300000000000000}", "set_wall_ms needs"},
+        {"{\"op\":\"set_wall_ms\",\"value\":253402300800000}", "years 1 to 9999"},
+        {"{\"op\":\"dump\",\"x\":" + std::string(200, '[') + std::string(200, ']') + "}",
+         "nested deeper than"},
+        {"{\"op\":\"dump\"}\0{\"op\":\"jump\"}"s, "a NUL byte at byte 14"},
     };
-    for (auto [line, message] : cases) {
+    for (const auto& [line, message] : cases) {
         DriverRun run = Drive(std::string("{\"op\":\"advance\",\"seconds\":5}\n") + line +
                               "\n{\"op\":\"dump\"}\n");
         EXPECT_EQ(run.status, 2) << line;
@@ -136,6 +146,91 @@ TEST(Driver, AFailingLineAppliesNothing) {
     EXPECT_FALSE(runner.RunLine(R"({"op":"drag","from":"slot:0","to":"Home.gmNothing"})"));
     EXPECT_EQ(host.World().GetEngine().FrameCount(), frame);
     EXPECT_FALSE(host.World().GetEngine().GetInput().PointerHeld());
+}
+
+TEST(Driver, AScriptOrDataFolderThatWouldDoNothingOrTheWrongThingIsAnError) {
+    test::TempDir dir;
+    DriverRun folder = Drive("", {"--script", dir.Path().string()});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_NE(folder.err.find("--script names a folder"), std::string::npos) << folder.err;
+
+    auto before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    DriverRun here = Drive("{\"op\":\"dump\"}\n", {"--data-dir", ""});
+    std::filesystem::current_path(before);
+    EXPECT_EQ(here.status, 1);
+    EXPECT_NE(here.err.find("--data-dir needs a folder"), std::string::npos) << here.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "nothing written into the current folder";
+
+    // A script that cannot be read on ends as an error, not as a script that ended.
+    struct Broken : std::streambuf {
+        int_type underflow() override { throw std::ios_base::failure("read error"); }
+    } broken;
+    std::istream in(&broken);
+    HeadlessOptions o;
+    o.assets = test::AssetsDir();
+    HeadlessHost host(o);
+    host.Start();
+    std::ostringstream out;
+    EXPECT_EQ(ScriptRunner(host, out).Run(in), 2);
+    EXPECT_NE(out.str().find("cannot read the script on"), std::string::npos) << out.str();
+}
+
+// Shipped data is checked whole at the start, so a fault stops the start (status 1, the file
+// named) instead of the game at the first toast, sale or merge that reads it.
+TEST(Driver, BrokenShippedDataStopsTheStartWithStatusOneNamingTheFile) {
+    auto edit = [](const std::filesystem::path& file, const std::function<void(Json&)>& change) {
+        std::ifstream in(file);
+        Json json = Json::parse(in);
+        change(json);
+        std::ofstream(file) << json.dump(2);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& assets)> damage;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"a template",
+         [](const auto& assets) {
+             std::ofstream(assets / "Prefab/Toast.json")
+                 << R"({"name": "Toast", "image": {"picture": "Texture/none"}})";
+         },
+         "Prefab/Toast.json"},
+        {"a negative price",
+         [&](const auto& assets) {
+             edit(assets / "Config/RecyclingPrice.json", [](Json& j) { j["5"] = -1000; });
+         },
+         "Config/RecyclingPrice"},
+        {"a missing row",
+         [&](const auto& assets) {
+             edit(assets / "Config/GenCoin.json", [](Json& j) { j.erase("38"); });
+         },
+         "Config/GenCoin"},
+        {"an override in the main scene",
+         [&](const auto& assets) {
+             edit(assets / "Scene/Main.json", [](Json& j) {
+                 for (auto& child : j["children"]) {
+                     if (!child.contains("children")) continue;
+                     for (auto& entry : child["children"])
+                         if (entry.value("include", "") == "Layout/Home") entry["active"] = "no";
+                 }
+             });
+         },
+         "Scene/Main.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        std::filesystem::copy(test::AssetsDir(), dir / "assets",
+                              std::filesystem::copy_options::recursive);
+        c.damage(dir / "assets");
+        DriverRun run = Drive("{\"op\":\"dump\"}\n", {"--assets", (dir / "assets").string()});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+        ASSERT_EQ(run.lines.size(), 1u);
+        EXPECT_NE(run.lines[0]["error"].get<std::string>().find(c.named), std::string::npos);
+    }
 }
 
 // The driver over a game the test reaches into, to open a popup that only play would open.
@@ -274,13 +369,28 @@ TEST(Driver, FlagsSetUpTheClockTheZoneAndTheStore) {
     EXPECT_EQ(d["prefs"]["_guide_1"], 1);
     EXPECT_TRUE(std::filesystem::exists(dir / "prefs.sqlite3"));
 
-    const std::vector<std::string> bad[] = {{"--mode", "phone"},
-                                            {"--seed", "x"},
-                                            {"--utc-offset", "8"},
-                                            {"--prefs", "/nonexistent.json"},
-                                            {"--what"}};
-    for (const auto& flags : bad)
-        EXPECT_EQ(Drive("", flags).status, 1) << flags[0];
+    std::ofstream(dir / "deep.json") << "{\"_COIN\":" << std::string(100'000, '[');
+    std::ofstream(dir / "nul.json") << std::string("{\"_COIN\": \"1\"}\0{", 16);
+    std::filesystem::create_directory(dir / "folder.json");
+    const std::pair<std::vector<std::string>, const char*> bad[] = {
+        {{"--mode", "phone"}, "--mode is"},
+        {{"--seed", "x"}, "--seed needs"},
+        {{"--utc-offset", "8"}, "--utc-offset looks like"},
+        {{"--prefs", "/nonexistent.json"}, "cannot read /nonexistent.json"},
+        {{"--prefs", (dir / "folder.json").string()}, "--prefs names a folder"},
+        {{"--prefs", (dir / "deep.json").string()}, "nested deeper than"},
+        {{"--prefs", (dir / "nul.json").string()}, "a NUL byte"},
+        {{"--start-wall-ms", "9223372036854775807"}, "--start-wall-ms needs"},
+        {{"--start-wall-ms", "-9223372036854775808"}, "--start-wall-ms needs"},
+        {{"--start-wall-ms", "9300000000000000"}, "within the years 1 to 9999"},
+        {{"--what"}, "unknown flag"},
+    };
+    for (const auto& [flags, message] : bad) {
+        SCOPED_TRACE(flags[0] + " " + flags.back());
+        DriverRun refused = Drive("", flags);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find(message), std::string::npos) << refused.err;
+    }
 }
 
 // The real program, driven line by line through a pipe: each answer must arrive before the

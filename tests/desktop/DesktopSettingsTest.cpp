@@ -167,6 +167,46 @@ TEST(DesktopSettings, AFlagWinsOverItsVariableAndTheKeyIsNeverShown) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
+// A save folder as an old build or another tool left it: open to others, a store that is no
+// database, a key file anyone may read. The game starts, says each once, and mends what is its.
+TEST(DesktopSettings, AnOddSaveFolderIsMendedAndSaidOnceAndTheGameStarts) {
+    test::TempDir dir;
+    std::string key = WriteFile(dir, "payload.key", kKey + "\n");
+    chmod(key.c_str(), 0644);
+    std::filesystem::path data = dir / "data";
+    std::filesystem::create_directory(data);
+    chmod(data.c_str(), 0755);
+    WriteFile(dir, "data/prefs.sqlite3", std::string(4096, '#'));
+    auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    std::vector<std::string> args = {"--mode",     "editor",      "--payload-key-file",  key,
+                                     "--data-dir", data.string(), "--quit-after-frames", "3"};
+    ProgramRun run = Pomora(args, Headless(), dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(
+        count(run.err, "warning: the payload key file " + key + " can be read by other users"), 1u)
+        << run.err;
+    EXPECT_EQ(count(run.err, "could not be read"), 1u) << run.err;
+    EXPECT_EQ(run.err.find(kKey), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(stat(data.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    size_t aside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(data))
+        aside += entry.path().filename().string().rfind("prefs.sqlite3.damaged-", 0) == 0;
+    EXPECT_EQ(aside, 1u);
+
+    chmod(key.c_str(), 0600);
+    run = Pomora(args, Headless(), dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("could not be read"), std::string::npos) << run.err;
+}
+
 TEST(DesktopSettings, TheDataFolderFollowsXdgDataHomeThenHome) {
     struct Case {
         const char* label;

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "support/DevServer.h"
 #include "support/TempDir.h"
@@ -123,6 +125,38 @@ TEST(DevserverLifecycle, WhatIsNotAskedForIsNotThere) {
 
     http.reset();
     EXPECT_EQ(server.Stop(SIGINT), 0) << "SIGINT stops it as cleanly as SIGTERM";
+}
+
+// Clients that begin a request and send no more hold a thread each until their read times out
+// (10 s); more of them than the old fixed pool had threads must not make the game's wait.
+TEST(DevserverLifecycle, SlowClientsHoldUpNoOneElse) {
+    TempDir dir;
+    WriteKeyFile(dir / "key", kDevKey);
+    DevServer server(dir / "data", dir / "key", {"--https-port", "off"}, dir.Path());
+    std::vector<int> silent;
+    for (int i = 0; i < 100; ++i) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(server.HttpPort()));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        const char head[] = "POST /aa HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        ASSERT_EQ(write(fd, head, sizeof head - 1), static_cast<ssize_t>(sizeof head - 1));
+        silent.push_back(fd);
+        // Paced, so that the server's short accept queue never overflows into retries.
+        std::this_thread::sleep_for(2ms);
+    }
+    std::this_thread::sleep_for(200ms);  // taken in and waiting on their reads
+    auto http = server.Http();
+    http->set_read_timeout(3, 0);
+    auto answer = http->Post("/aa", "{}", "application/json");
+    ASSERT_TRUE(answer) << "waited behind the slow clients";
+    EXPECT_EQ(answer->status, 200);
+    for (int fd : silent)
+        close(fd);
+    http.reset();
+    EXPECT_EQ(server.Stop(), 0);
 }
 
 TEST(DevserverLifecycle, RefusesAKeyFileThatHoldsNoKey) {

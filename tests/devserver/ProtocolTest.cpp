@@ -203,6 +203,36 @@ TEST_F(DevserverProtocol, SealedParamsThatDoNotOpenUnderTheKeyAreUnauthorised) {
     }
 }
 
+TEST_F(DevserverProtocol, ABodyNestedTooDeepIsRefusedAndTheServerGoesOn) {
+    // Written as text: the test's own writer would recurse as deep as the server used to.
+    auto deepParams = [&](int depth) {
+        return "{\"userId\":\"" + user + "\",\"timestamp\":" + std::to_string(Timestamp()) +
+               ",\"x\":" + std::string(static_cast<size_t>(depth), '[') +
+               std::string(static_cast<size_t>(depth), ']') + "}";
+    };
+    struct Case {
+        const char* name;
+        const char* path;
+        std::string body;
+        int status;
+    };
+    const Case cases[] = {
+        {"sealed, replay-checked parameters", "/sim-sdk/wechat-auth",
+         Json{{"param", AESUtils::Encrypt(deepParams(35'000), kDevKey)}}.dump(), 401},
+        {"sealed backend parameters", "/biz/SyncIncome",
+         Json{{"param", AESUtils::Encrypt(deepParams(35'000), kDevKey)}}.dump(), 401},
+        {"a plain body", "/LoginV2/RegisterV3/", deepParams(100'000), 400},
+        {"a fault request", "/__faults", std::string(100'000, '['), 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = 0;
+        Post(*https, c.path, c.body, &status);
+        EXPECT_EQ(status, c.status);
+    }
+    EXPECT_FALSE(WeChatAuth(user)["openid"].get<std::string>().empty()) << "still serving";
+}
+
 TEST_F(DevserverProtocol, WrongOrMissingTokensAreAnsweredWith401) {
     int64_t t = Timestamp();
     auto with = [&](auto change) {
@@ -437,8 +467,9 @@ TEST_F(DevserverProtocol, SimulatedSdkCallsNeedTheKeyAndCannotBeReplayed) {
     std::string openid = WeChatAuth(user)["openid"].get<std::string>();
     int64_t gate = 0;
     EarnAtLeast(user, 60, gate);
+    int64_t sent = Timestamp();
     std::string body =
-        Sealed({{"wid", 1}, {"openid", openid}, {"user_name", "玩家"}, {"timestamp", Timestamp()}});
+        Sealed({{"wid", 1}, {"openid", openid}, {"user_name", "玩家"}, {"timestamp", sent}});
     int status = 0;
     Post(*https, "/sim-sdk/transfer", body, &status);
     EXPECT_EQ(status, 200);
@@ -451,6 +482,8 @@ TEST_F(DevserverProtocol, SimulatedSdkCallsNeedTheKeyAndCannotBeReplayed) {
         std::string body;
     };
     const Case cases[] = {
+        {"the same withdrawal with its members in another order",
+         Sealed({{"timestamp", sent}, {"user_name", "玩家"}, {"openid", openid}, {"wid", 1}})},
         {"another key",
          Sealed({{"wid", 1}, {"openid", openid}, {"timestamp", Timestamp()}}, "Another-Key-0016")},
         {"no timestamp", Sealed({{"wid", 1}, {"openid", openid}})},

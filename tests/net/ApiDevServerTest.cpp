@@ -86,6 +86,7 @@ TEST_F(ApiDevServerTest, EveryDamagedAnswerEndsInTheFailureTheGameExpects) {
         {"no data", {{"fault", "no_data"}}, "网络请求失败", "网络请求失败"},
         {"truncated", {{"fault", "truncated"}}, "网络请求失败", "网络请求失败"},
         {"garbage", {{"fault", "garbage"}}, "网络请求失败", "网络请求失败"},
+        {"nested 100000 deep", {{"fault", "deep"}}, "网络请求失败", "网络请求失败"},
         {"wrong key", {{"fault", "wrong_key"}}, "网络请求失败", nullptr},
         {"bad padding", {{"fault", "bad_padding"}}, "网络请求失败", nullptr},
         // A whole answer padded to several megabytes is still an answer.

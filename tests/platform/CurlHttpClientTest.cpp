@@ -227,6 +227,34 @@ TEST_F(CurlHttpClientTest, NoAnswerGivesStatusZeroAndAnErrorWithoutTheQuery) {
     EXPECT_EQ(client.InFlight(), 0u);
 }
 
+// A peer that takes the connection and never answers, as a hung backend does: the exchange
+// ends as no answer once its limit passes, in the frame loop's client and the blocking one.
+TEST(CurlHttpClientTimeLimits, APeerThatNeverAnswersEndsAsNoAnswerAtItsLimit) {
+    test::SilentListener silent;
+    std::string origin = "127.0.0.1:" + std::to_string(silent.Port()) + "/x";
+    struct Case {
+        const char* what;
+        std::string url;
+        int64_t connectMs, exchangeMs;
+    };
+    const Case cases[] = {
+        {"an answer that never comes", "http://" + origin, 10'000, 300},
+        {"a handshake that never ends", "https://" + origin, 300, 60'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurlHttpSettings settings;
+        settings.connectTimeoutMs = c.connectMs;
+        settings.exchangeTimeoutMs = c.exchangeMs;
+        CurlHttpClient client(settings);
+        HttpResponse r = Exchange(client, {HttpMethod::Post, c.url, {}, "{}"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_EQ(client.InFlight(), 0u);
+        EXPECT_EQ(BlockingHttpExchange({HttpMethod::Get, c.url, {}, {}}, settings).status, 0);
+    }
+}
+
 TEST_F(CurlHttpClientTest, AnAnswerOverTheBodyCapIsRefused) {
     CurlHttpClient capped(CurlHttpSettings{"", 1000});
     struct Case {

@@ -13,6 +13,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/PreferenceStore.h"
 #include "support/TempDir.h"
@@ -239,40 +240,129 @@ TEST_F(SqlitePreferences, CreatesMissingParentFolders) {
     EXPECT_EQ(OpenStore(nested)->GetInt("a"), 1);
 }
 
-TEST_F(SqlitePreferences, RefusesWhatIsNotAStoreAndLeavesItAlone) {
+// The files beside `file` that a damaged save was moved to.
+std::vector<std::filesystem::path> MovedAside(const std::filesystem::path& file) {
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind(file.filename().string() + ".damaged-", 0) == 0 &&
+            name.find("-wal") == std::string::npos && name.find("-shm") == std::string::npos)
+            aside.push_back(entry.path());
+    }
+    return aside;
+}
+
+std::string Contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(SqlitePreferences, AFileThatIsNoStoreIsMovedAsideAndAFreshStoreKeepsWhatStillReads) {
+    // A store of many pages, so that a cut leaves some whole and loses others.
+    Entries many;
+    for (int i = 0; i < 400; ++i)
+        many["key" + std::to_string(i)] = std::string(200, static_cast<char>('a' + i % 26));
     struct Case {
         const char* name;
         std::function<void(const std::filesystem::path&)> make;
+        bool keepsSome;  // some of `many` survive
     };
     const Case cases[] = {
         {"garbage",
          [](const auto& path) {
              std::ofstream(path) << std::string(8192, '#') << "not a database";
-         }},
+         },
+         false},
+        {"its last page cut off",
+         [&](const auto& path) {
+             {
+                 auto store = OpenStore(path);
+                 for (const auto& [key, value] : many)
+                     store->SetString(key, std::get<std::string>(value));
+                 store->Save();
+             }  // closing the last connection moves the log into the file
+             std::filesystem::resize_file(path, std::filesystem::file_size(path) - 4096);
+         },
+         true},
         {"other table shape",
          [](const auto& path) {
              RawConnection(path).Exec(
                  "CREATE TABLE preferences (key TEXT PRIMARY KEY, value TEXT);"
                  "INSERT INTO preferences VALUES ('k', 'v')");
-         }},
-        {"directory", [](const auto& path) { std::filesystem::create_directory(path); }},
+         },
+         false},
+        {"a row of a kind it never writes",
+         [&](const auto& path) {
+             {
+                 auto store = OpenStore(path);
+                 store->SetString("key1", std::get<std::string>(many.at("key1")));
+                 store->Save();
+             }
+             RawConnection raw(path);
+             raw.Exec("PRAGMA ignore_check_constraints = ON");
+             raw.Exec("INSERT INTO preferences VALUES ('odd', 'float', 1.5)");
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::path path = _dir / c.name;
+        test::TempDir dir;
+        std::filesystem::path path = dir / "prefs.sqlite3";
         c.make(path);
-        auto before = std::filesystem::is_regular_file(path) ? std::filesystem::file_size(path)
-                                                             : std::uintmax_t{0};
-        try {
-            OpenStore(path);
-            ADD_FAILURE() << "opened";
-        } catch (const std::runtime_error& error) {
-            EXPECT_THAT(error.what(), HasSubstr(path.string()));
+        std::string before = Contents(path);
+
+        std::vector<std::string> notices;
+        auto store = std::make_unique<PreferenceStore>(OpenSqlitePreferences(
+            path.string(), [&](const std::string& line) { notices.push_back(line); }));
+        auto aside = MovedAside(path);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(Contents(aside[0]), before) << "moved, not changed";
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_THAT(notices[0], HasSubstr("could not be read"));
+        EXPECT_THAT(notices[0], HasSubstr(aside[0].filename().string()));
+
+        // Whatever was kept is exactly what had been saved.
+        for (const auto& [key, value] : store->Entries()) {
+            ASSERT_TRUE(many.count(key)) << key;
+            EXPECT_EQ(value, many.at(key)) << key;
         }
-        if (std::filesystem::is_regular_file(path)) {
-            EXPECT_EQ(std::filesystem::file_size(path), before);
+        EXPECT_EQ(!store->Entries().empty(), c.keepsSome) << store->Entries().size();
+        if (c.keepsSome) {
+            EXPECT_THAT(notices[0], HasSubstr("values that still read"));
         }
+
+        // The fresh store is a store: it saves, and the next start says nothing.
+        store->SetInt("after", 1);
+        store->Save();
+        store.reset();
+        notices.clear();
+        auto again = std::make_unique<PreferenceStore>(OpenSqlitePreferences(
+            path.string(), [&](const std::string& line) { notices.push_back(line); }));
+        EXPECT_EQ(again->GetInt("after"), 1);
+        EXPECT_TRUE(notices.empty());
+        EXPECT_EQ(MovedAside(path).size(), 1u);
     }
+}
+
+TEST_F(SqlitePreferences, WhatCannotBeOpenedAtAllIsAnErrorAndLeftAlone) {
+    std::filesystem::path path = _dir / "a folder";
+    std::filesystem::create_directory(path);
+    try {
+        OpenStore(path);
+        ADD_FAILURE() << "opened";
+    } catch (const std::runtime_error& error) {
+        EXPECT_THAT(error.what(), HasSubstr(path.string()));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_TRUE(MovedAside(path).empty());
+}
+
+TEST_F(SqlitePreferences, AnExistingFolderIsMadeThePlayersAlone) {
+    std::filesystem::path folder = _dir / "shared";
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms(0755));
+    OpenStore(folder / "prefs.sqlite3");
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms(0700));
 }
 
 TEST_F(SqlitePreferences, FailedSaveKeepsChangesPendingForARetry) {

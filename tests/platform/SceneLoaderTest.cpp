@@ -133,6 +133,53 @@ TEST_F(SceneLoaderTest, BrokenFilesStopWithTheFileAndTheNode) {
     }
 }
 
+TEST_F(SceneLoaderTest, AFaultIsNamedByTheFileThatWroteIt) {
+    struct Case {
+        const char* name;
+        const char* dialog;
+        const char* main;
+        const char* file;     // named by the error
+        const char* notFile;  // not named by it
+    } cases[] = {
+        {"an override of an included layout", kPanel,
+         R"({"name": "Main", "children": [{"include": "Layout/Dialog", "pos": "far"}]})",
+         "Scene/Main.json", "Layout/Dialog.json"},
+        {"an unknown member beside the include", kPanel,
+         R"({"name": "Main", "children": [{"include": "Layout/Dialog", "poss": [1, 2]}]})",
+         "Scene/Main.json", "Layout/Dialog.json"},
+        {"an overriding image", kPanel,
+         R"({"name": "Main", "children": [{"include": "Layout/Dialog", "image": {"fill": "x"}}]})",
+         "Scene/Main.json", "Layout/Dialog.json"},
+        {"the included file's own fault", R"({"name": "Dialog", "size": "big"})",
+         R"({"name": "Main", "children": [{"include": "Layout/Dialog", "pos": [1, 2]}]})",
+         "Layout/Dialog.json", "Scene/Main.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("Layout/Dialog", c.dialog);
+        Write("Scene/Main", c.main);
+        try {
+            Load();
+            ADD_FAILURE() << "loaded without error";
+        } catch (const SceneError& e) {
+            std::string what = e.what();
+            EXPECT_EQ(what.rfind(c.file, 0), 0u) << what;
+            EXPECT_EQ(what.find(c.notFile), std::string::npos) << what;
+        }
+    }
+}
+
+TEST_F(SceneLoaderTest, ALayoutNestedTooDeepIsRefusedBeforeItIsBuilt) {
+    std::string deep;
+    for (int i = 0; i < 50'000; ++i)
+        deep += R"({"name": "n", "children": [)";
+    deep += R"({"name": "leaf"})";
+    for (int i = 0; i < 50'000; ++i)
+        deep += "]}";
+    Write("Scene/Main", deep);
+    ExpectFailure({"Scene/Main.json", "nested deeper than"});
+}
+
 TEST_F(SceneLoaderTest, AMissingOrMistypedWidgetNamesTheControllerAndTheField) {
     Write("Scene/Main", R"({"name": "Main", "controller": {"type": "Panel"},
         "children": [{"name": "gmTextTitle", "text": {}}]})");

@@ -18,6 +18,16 @@ TEST_F(PriceUtilsTest, FirstPricesGrowByFivePercentRoundedHalfToEven) {
               std::numeric_limits<int64_t>::max());  // saturates, no overflow
 }
 
+// What the video rewards pay: twelve prices from the purchases made so far, a count at the
+// top of its range included (the sanitizer build catches a signed overflow there).
+TEST_F(PriceUtilsTest, TheSumOfTheNextPricesStopsAtTheTop) {
+    constexpr int64_t kTop = std::numeric_limits<int64_t>::max();
+    constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+    EXPECT_EQ(PriceUtils::SumOfPrices(0, 3), 105 + 105 + 110);
+    EXPECT_EQ(PriceUtils::SumOfPrices(10, 1), 163);
+    EXPECT_EQ(PriceUtils::SumOfPrices(kMost - 3, 12), kTop);
+}
+
 TEST_F(PriceUtilsTest, FromLevelSevenThePriceIsSecondsOfTheBoardsIncome) {
     memory.SetInt("_current_level", 7);
     EXPECT_EQ(PriceUtils::GetPrice(3), 0);  // a board that earns nothing
