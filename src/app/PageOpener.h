@@ -1,7 +1,7 @@
 #pragma once
 
 // The page or dialog of a class name that a home-screen button opens, found in the scene once
-// it is built. A page the scene does not have says so in the log when it is asked for.
+// it is built.
 
 #include <functional>
 #include <string_view>
@@ -15,14 +15,13 @@ class PageOpener {
 public:
     PageOpener() = default;
     // Looks for `page` among the controllers of `owner`'s scene; std::logic_error when it is
-    // there but is no Openable.
+    // missing or is no Openable.
     PageOpener(Behaviour& owner, std::string_view page);
 
     void Open(std::function<void()> close) const;
     std::string_view Page() const { return _page; }
 
 private:
-    Behaviour* _owner = nullptr;
     std::string_view _page;
     Openable* _target = nullptr;
 };

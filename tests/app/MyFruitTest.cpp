@@ -192,8 +192,6 @@ TEST_F(MyFruitTest, WithdrawAllOpensTheThousandYuanNotice) {
     (void)host->TakeSounds();
     Tap("MyFruit.gmButtonTransferAll");
     EXPECT_EQ(host->TakeSounds(), std::vector<std::string>{"CLICK"});
-    if (Logged("DialogInsufficientBalance not available yet"))
-        GTEST_SKIP() << "the withdrawal's notice is not in this scene yet";
     EXPECT_EQ(Front(), "DialogInsufficientBalance");
 }
 

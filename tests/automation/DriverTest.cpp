@@ -218,6 +218,21 @@ TEST(Driver, BrokenShippedDataStopsTheStartWithStatusOneNamingTheFile) {
              });
          },
          "Scene/Main.json"},
+        {"a page a button opens",
+         [&](const auto& assets) {
+             edit(assets / "Scene/Main.json", [](Json& j) {
+                 for (auto& child : j["children"]) {
+                     if (!child.contains("children")) continue;
+                     auto& entries = child["children"];
+                     for (auto it = entries.begin(); it != entries.end(); ++it) {
+                         if (it->value("include", "") != "Layout/DialogPokedex") continue;
+                         entries.erase(it);
+                         break;
+                     }
+                 }
+             });
+         },
+         "no DialogPokedex"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
