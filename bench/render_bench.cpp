@@ -48,7 +48,8 @@ void Measure(benchmark::State& state, SDL_Renderer* sdl, HeadlessHost& host, boo
         samples[static_cast<size_t>(0.99 * static_cast<double>(samples.size() - 1))];
 }
 
-void BM_RenderHomeSoftware(benchmark::State& state) {
+// The software renderer over a picture, the home screen alone or with two dialogs over it.
+void MeasureSoftware(benchmark::State& state, bool twoDialogs) {
     HeadlessHost host(bench::FullBoard());
     host.Start();
     host.Advance(30);
@@ -56,28 +57,21 @@ void BM_RenderHomeSoftware(benchmark::State& state) {
         state.SkipWithError("the home screen is not shown");
         return;
     }
+    if (twoDialogs) bench::OpenTwoDialogs(host);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
     Measure(state, sdl, host, false);
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(surface);
 }
+
+void BM_RenderHomeSoftware(benchmark::State& state) {
+    MeasureSoftware(state, false);
+}
 BENCHMARK(BM_RenderHomeSoftware)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 void BM_RenderTwoDialogsSoftware(benchmark::State& state) {
-    HeadlessHost host(bench::FullBoard());
-    host.Start();
-    host.Advance(30);
-    if (!bench::OnHome(host)) {
-        state.SkipWithError("the home screen is not shown");
-        return;
-    }
-    bench::OpenTwoDialogs(host);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-    Measure(state, sdl, host, false);
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
+    MeasureSoftware(state, true);
 }
 BENCHMARK(BM_RenderTwoDialogsSoftware)->Iterations(300)->Unit(benchmark::kMillisecond);
 
