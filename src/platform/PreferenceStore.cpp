@@ -33,20 +33,21 @@ bool PreferenceStore::HasKey(std::string_view key) const {
     return _values.find(key) != _values.end();
 }
 
-void PreferenceStore::SetInt(std::string_view key, int32_t value) {
-    Set(key, value);
+bool PreferenceStore::SetInt(std::string_view key, int32_t value) {
+    return Set(key, value);
 }
 
-void PreferenceStore::SetString(std::string_view key, std::string value) {
-    Set(key, std::move(value));
+bool PreferenceStore::SetString(std::string_view key, std::string value) {
+    return Set(key, std::move(value));
 }
 
 // Writing what a key already holds changes nothing, so the next Save has nothing of it to
 // write (the board writes all twelve slots back after every drop).
-void PreferenceStore::Set(std::string_view key, PreferenceValue value) {
-    if (auto it = _values.find(key); it != _values.end() && it->second == value) return;
+bool PreferenceStore::Set(std::string_view key, PreferenceValue value) {
+    if (auto it = _values.find(key); it != _values.end() && it->second == value) return false;
     _values.insert_or_assign(std::string(key), std::move(value));
     _dirty.emplace(key);
+    return true;
 }
 
 void PreferenceStore::DeleteKey(std::string_view key) {

@@ -47,8 +47,9 @@ public:
         std::string_view key, std::optional<std::string> defaultValue = std::nullopt) const;
     bool HasKey(std::string_view key) const;
 
-    void SetInt(std::string_view key, int32_t value);
-    void SetString(std::string_view key, std::string value);
+    // True when the key now holds something it did not (an unchanged value is no change).
+    bool SetInt(std::string_view key, int32_t value);
+    bool SetString(std::string_view key, std::string value);
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
@@ -61,7 +62,7 @@ public:
     const std::map<std::string, PreferenceValue, std::less<>>& Entries() const { return _values; }
 
 private:
-    void Set(std::string_view key, PreferenceValue value);
+    bool Set(std::string_view key, PreferenceValue value);
 
     std::unique_ptr<PreferenceBackend> _backend;
     std::map<std::string, PreferenceValue, std::less<>> _values;

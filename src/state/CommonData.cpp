@@ -128,11 +128,8 @@ void CommonData::Write(const StoredInt& row, int32_t value, int32_t number, Keep
                        Flush flush) {
     value = std::clamp(value, row.min, row.max);
     if (row.cachedForRun && keep == Keep::Update) _kept[&row] = value;
-    std::string key = KeyOf(row, number);
     // A countdown at 0 writes 0 every second: that must not save what waits to be saved soon.
-    if (Store().HasKey(key) && Store().GetInt(key, ~value) == value) return;
-    Store().SetInt(key, value);
-    if (flush != Flush::Later) Commit(flush);
+    if (Store().SetInt(KeyOf(row, number), value) && flush != Flush::Later) Commit(flush);
 }
 
 void CommonData::Add(const StoredInt& row, int32_t number, Flush flush) {
