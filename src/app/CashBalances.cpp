@@ -1,6 +1,5 @@
 #include "app/CashBalances.h"
 
-#include <charconv>
 #include <cstdio>
 #include <utility>
 
@@ -11,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/Widgets.h"
 #include "state/CommonData.h"
+#include "state/GameTables.h"
 
 namespace pomora {
 
@@ -62,8 +62,7 @@ void CashBalances::ShowBalances(const Result& result) {
     sync.Record(*balances);
     const std::string& income = *balances->Income;
     float ingots = 0;
-    auto [end, error] = std::from_chars(income.data(), income.data() + income.size(), ingots);
-    if (error != std::errc() || end != income.data() + income.size()) {
+    if (!ParseDecimalFloat(income, ingots)) {
         GetEngine().GetLog().Write("Income is not a number: " + income);
         return;
     }

@@ -1,7 +1,5 @@
 #include "app/Transfer.h"
 
-#include <charconv>
-
 #include "app/TransferContainer.h"
 #include "app/TransferRecord.h"
 #include "app/TransferRecordNew.h"
@@ -19,6 +17,7 @@
 #include "sdk/Result.h"
 #include "sdk/SdkClient.h"
 #include "state/CommonData.h"
+#include "state/GameTables.h"
 #include "state/Shell.h"
 
 namespace pomora {
@@ -32,8 +31,7 @@ constexpr const char* kInsufficient = "余额不足";
 std::optional<float> Yuan(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
     float value = 0;
-    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
+    if (!ParseDecimalFloat(*text, value)) return std::nullopt;
     return value;
 }
 

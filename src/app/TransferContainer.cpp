@@ -1,6 +1,5 @@
 #include "app/TransferContainer.h"
 
-#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -12,6 +11,7 @@
 #include "platform/Scene.h"
 #include "platform/Widgets.h"
 #include "sdk/Result.h"
+#include "state/GameTables.h"
 
 namespace pomora {
 
@@ -50,8 +50,7 @@ std::optional<int32_t> IntOf(const Json& object, const char* member) {
 
 std::optional<float> ParseFloat(const std::string& text) {
     float value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (!ParseDecimalFloat(text, value)) return std::nullopt;
     return value;
 }
 

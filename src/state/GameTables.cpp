@@ -84,6 +84,10 @@ bool ParseDecimalInt64(std::string_view text, int64_t& out) {
     return ParseDecimal(text, out);
 }
 
+bool ParseDecimalFloat(std::string_view text, float& out) {
+    return ParseDecimal(text, out);
+}
+
 GameTables GameTables::Load(Resources& resources) {
     GameTables t;
     ForEachLevel(resources, "Config/RecyclingPrice",

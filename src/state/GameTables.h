@@ -37,5 +37,7 @@ struct GameTables {
 // A decimal 32-bit integer with an optional minus sign and nothing else.
 bool ParseDecimalInt32(std::string_view text, int32_t& out);
 bool ParseDecimalInt64(std::string_view text, int64_t& out);
+// The backend's yuan texts ("0.30").
+bool ParseDecimalFloat(std::string_view text, float& out);
 
 }  // namespace pomora
