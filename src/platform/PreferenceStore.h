@@ -57,6 +57,10 @@ public:
     // pending, so a later Save can retry.
     void Save();
     bool HasPendingChanges() const { return _eraseAll || !_dirty.empty(); }
+    // The keys whose value (or absence) no Save has made durable yet; while an erase of
+    // everything is pending, no key of the file is certain.
+    const std::set<std::string, std::less<>>& PendingKeys() const { return _dirty; }
+    bool ErasePending() const { return _eraseAll; }
 
     // Every current value (pending ones included), for the automation driver's dump.
     const std::map<std::string, PreferenceValue, std::less<>>& Entries() const { return _values; }
