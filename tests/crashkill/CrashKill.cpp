@@ -364,6 +364,8 @@ public:
         return ReadSaveFile(file);
     }
 
+    void Forget() { _previous.clear(); }
+
     void Check(const Store& store, const std::optional<Json>& lastDump, bool idle) {
         for (int i = 0; i < kSlots; ++i) {
             auto it = store.find("game_item_level" + std::to_string(i));
@@ -531,6 +533,7 @@ int Run(const Options& options) {
         std::optional<Store> before;
         if (std::filesystem::exists(store)) before = Checker::Read(store);
         bool fresh = !before || before->count("_guide_1") == 0;
+        if (fresh) checker.Forget();  // the start empties the store for its own values
         Game run(argv(fresh), errFile);
         player.NewRun();
         sent.clear();
@@ -633,7 +636,9 @@ int Run(const Options& options) {
         // What it printed before it died still counts: the last whole dump is the last word.
         while (auto text = run.Line(Clock::now() + std::chrono::seconds(5))) {
             Json answer = Json::parse(*text, nullptr, false);
-            if (answer.is_object() && answer.contains("board")) {
+            if (!answer.is_object() || answer.contains("error"))
+                return failed(kill, "the game refused a line during " + step + ": " + *text);
+            if (answer.contains("board")) {
                 lastDump = answer;
                 pendingAnswer = false;
             }
@@ -645,7 +650,7 @@ int Run(const Options& options) {
                   << (idle        ? "idle after "
                       : !lastDump ? "in the start, before "
                                   : "during ")
-                  << step << "\n";
+                  << step << std::endl;
         try {
             for (const auto& entry : std::filesystem::directory_iterator(data))
                 if (entry.path().filename().string().find(".damaged-") != std::string::npos)
