@@ -10,7 +10,7 @@
 //   - no value the file held at the previous kill went, and no counter went back;
 //   - the next run starts on the same file and shows its board.
 //
-//   crash_kill [--kills N] [--seed S] [--keep DIR]
+//   crash_kill [--kills N] [--seed S] [--keep DIR] [--verbose]
 //
 // The seed is printed first: the same seed plays the same choices and delays again (the
 // moments land alike, not to the instruction). Exit status 0 when every check held, 1 when one
@@ -200,7 +200,7 @@ std::string Line(const Json& op) {
 class Player {
 public:
     explicit Player(std::mt19937_64& random) : _random(random) {}
-    void NewRun() { _started = false; }
+    void NewRun() { _started = _home = false; }
 
     // The lines of the next step and a word for what it does.
     std::pair<std::string, std::string> Next(const Json& dump) {
@@ -228,12 +228,11 @@ public:
                 lines += Settled();
                 what = "tap " + button;
             }
-        } else if (!dump["widgets"]
-                        .value("Home.gmButtonBuy", Json::object())
-                        .value("visible", false)) {
-            // Still loading.
+        } else if (Shows(dump, "Loading.gmTextProgress") || !_home) {
+            // Still loading; once the home screen is up, the board makes its slots a frame later.
+            _home = !Shows(dump, "Loading.gmTextProgress");
             lines += Line({{"op", "advance"}, {"seconds", 1}});
-            what = "wait";
+            what = "load";
         } else {
             int choice = static_cast<int>(Pick(100));
             std::vector<std::pair<int, int>> pairs;
@@ -267,7 +266,8 @@ public:
                 lines += Line({{"op", "tap"}, {"widget", offer}});
                 lines += Settled();
                 what = "take " + offer;
-            } else if (choice < 85) {
+            } else if (choice < 85 && Shows(dump, "Home.gmButtonBuy")) {
+                // (A full board or short coins show the free-coin offer there instead.)
                 lines += Line({{"op", "tap"}, {"widget", "Home.gmButtonBuy"}});
                 lines += Settled();
                 what = "buy";
@@ -298,6 +298,9 @@ private:
                Line({{"op", "advance"}, {"seconds", 0.5}}) +
                Line({{"op", "settle"}, {"timeout_s", 30}});
     }
+    static bool Shows(const Json& dump, const char* widget) {
+        return dump["widgets"].value(widget, Json::object()).value("visible", false);
+    }
     static bool Leaves(const std::string& name) {
         // The log-out erases the player; the developer panels are not the player's.
         for (const char* away : {"Logout", "LogOut", "DevHelper.", "Test.", "Avatar"})
@@ -325,6 +328,7 @@ private:
 
     std::mt19937_64& _random;
     bool _started = false;
+    bool _home = false;  // the home screen has been seen up
 };
 
 struct Failure : std::runtime_error {
@@ -447,6 +451,7 @@ struct Options {
     int kills = 20;
     uint64_t seed = 0;
     std::optional<std::filesystem::path> keep;
+    bool verbose = false;  // every step
 };
 
 int Run(const Options& options) {
@@ -620,6 +625,7 @@ int Run(const Options& options) {
                 auto [lines, what] = player.Next(answer);
                 ++steps;
                 ++tally[what.substr(0, what.find(' '))];
+                if (options.verbose) std::cout << "  " << what << "\n";
                 if (!send(lines, what)) continue;  // it ended: the next read says how
             }
         } catch (const Failure& failure) {
@@ -691,13 +697,15 @@ int main(int argc, char** argv) {
             ok = number(options.kills) && options.kills >= 1;
         } else if (flag == "--seed") {
             ok = number(options.seed);
+        } else if (flag == "--verbose") {
+            ok = options.verbose = true;
         } else if (flag == "--keep" && value != nullptr) {
             options.keep = std::filesystem::absolute(value);
             ++i;
             ok = true;
         }
         if (!ok) {
-            std::cerr << "usage: crash_kill [--kills N] [--seed S] [--keep DIR]\n";
+            std::cerr << "usage: crash_kill [--kills N] [--seed S] [--keep DIR] [--verbose]\n";
             return 2;
         }
     }
