@@ -370,6 +370,18 @@ public:
 
     void Forget() { _previous.clear(); }
 
+    // The same bounds on what the running game shows.
+    void CheckDump(const Json& dump) const {
+        const Json& board = dump["board"];
+        if (!board.is_array() || board.size() != kSlots)
+            throw Failure("the dump's board is not 12 slots: " + board.dump());
+        for (const auto& level : board)
+            if (!level.is_number_integer() || _levels.count(level.get<int>()) == 0)
+                throw Failure("the game shows a board of " + board.dump());
+        if (!dump["coins"].is_number_integer() || dump["coins"].get<int64_t>() < 0)
+            throw Failure("the game shows " + dump["coins"].dump() + " coins");
+    }
+
     void Check(const Store& store, const std::optional<Json>& lastDump, bool idle) {
         for (int i = 0; i < kSlots; ++i) {
             auto it = store.find("game_item_level" + std::to_string(i));
@@ -523,7 +535,7 @@ int Run(const Options& options) {
         std::cerr << "  the game's stderr ends:\n"
                   << Tail(errFile) << "\n  kept in " << root << "\n";
         if (!options.keep) {
-            // The scratch folder would go with the checker's failure; keep it for a look.
+            // The scratch folder goes when this returns: move it where a look can find it.
             std::filesystem::path kept =
                 std::filesystem::temp_directory_path() / ("crash-kill-" + std::to_string(getpid()));
             std::filesystem::rename(root, kept);
@@ -600,6 +612,7 @@ int Run(const Options& options) {
                         }
                     }
                 }
+                checker.CheckDump(answer);
                 lastDump = answer;
                 if (answer["quit"] == true) {
                     std::cout << "  the game quit during " << step << "; killed there\n";
