@@ -271,6 +271,14 @@ public:
                 lines += Line({{"op", "tap"}, {"widget", "Home.gmButtonBuy"}});
                 lines += Settled();
                 what = "buy";
+            } else if (choice < 88) {
+                // The phone slept: the wall clock jumps, the frame clock does not.
+                int64_t later = dump["wall_ms"].get<int64_t>() +
+                                static_cast<int64_t>(60'000 + Pick(12 * 3'600'000));
+                lines += Line({{"op", "set_wall_ms"}, {"value", later}});
+                lines += Line({{"op", "advance"}, {"seconds", 1}});
+                lines += Settled();
+                what = "later";
             } else {
                 lines += Line(
                     {{"op", "advance"}, {"seconds", 0.5 + static_cast<double>(Pick(40)) / 10}});
@@ -480,6 +488,19 @@ int Run(const Options& options) {
     const Json& ready = server.Ready();
     std::filesystem::path store = data / "prefs.sqlite3";
     std::string game = (BinaryDir() / "src/pomora").string();
+    // The player comes back later, mostly within hours, now and then days on (the offline
+    // reward, a new day's counters), and now and then to a clock set back.
+    int64_t wallMs = NowMs();
+    auto nextStart = [&] {
+        int64_t hour = 3'600'000;
+        int kind = std::uniform_int_distribution<int>(0, 9)(random);
+        auto span = [&](int64_t from, int64_t to) {
+            return std::uniform_int_distribution<int64_t>(from, to)(random);
+        };
+        return kind == 0   ? wallMs - span(0, 2 * hour)
+               : kind == 1 ? wallMs + span(24 * hour, 72 * hour)
+                           : wallMs + span(0, 3 * hour);
+    };
     auto argv = [&](bool fresh) {
         std::vector<std::string> args = {game,
                                          "--headless",
@@ -491,6 +512,10 @@ int Run(const Options& options) {
                                          AssetsDir().string(),
                                          "--seed",
                                          std::to_string(random() % 1000000),
+                                         "--start-wall-ms",
+                                         std::to_string(nextStart()),
+                                         "--utc-offset",
+                                         "+08:00",
                                          "--sdk",
                                          "simulated",
                                          "--backend",
@@ -613,6 +638,7 @@ int Run(const Options& options) {
                     }
                 }
                 checker.CheckDump(answer);
+                wallMs = std::max(wallMs, answer["wall_ms"].get<int64_t>());
                 lastDump = answer;
                 if (answer["quit"] == true) {
                     std::cout << "  the game quit during " << step << "; killed there\n";
