@@ -672,7 +672,15 @@ int Run(const Options& options) {
         } catch (const std::exception& error) {
             return failed(kill, std::string("the harness broke: ") + error.what());
         }
-        if (last) break;
+        if (last) {
+            // A game that ends at its script's end keeps what it had saved, as a killed one.
+            try {
+                checker.Check(Checker::Read(store), lastDump, false);
+            } catch (const Failure& failure) {
+                return failed(kill, failure.what());
+            }
+            break;
+        }
         if (run.Exited() && !lastDump)
             return failed(kill, "the game ended by itself before its first dump");
         int ms = static_cast<int>(
