@@ -59,6 +59,10 @@ public:
     // pending, so a later Save can retry.
     void Save();
     bool HasPendingChanges() const { return _eraseAll || !_dirty.empty(); }
+    // The keys whose value (or absence) no Save has made durable yet; while an erase of
+    // everything is pending, no key of the file is certain.
+    const std::set<std::string, std::less<>>& PendingKeys() const { return _dirty; }
+    bool ErasePending() const { return _eraseAll; }
     // True while saving cannot work and the player has already been told why (a data folder
     // that could not be written at the start).
     bool SavesToldUnwritable() const { return _backend && _backend->SavesToldUnwritable(); }
