@@ -26,8 +26,10 @@ Fonts BenchFonts() {
     return *fonts;
 }
 
-void Measure(benchmark::State& state, SDL_Renderer* sdl, HeadlessHost& host, bool present) {
-    Renderer renderer(sdl, host.World().GetEngine().GetResources(), BenchFonts());
+void Measure(benchmark::State& state, SDL_Renderer* sdl, HeadlessHost& host, bool present,
+             uint32_t surfaceFormat = 0) {
+    Renderer renderer(sdl, host.World().GetEngine().GetResources(), BenchFonts(),
+                      PictureKeeping::Learn, surfaceFormat);
     std::vector<double> samples;
     for (auto _ : state) {
         host.Frames(1);  // the game moves on; its time is not counted
@@ -60,7 +62,7 @@ void MeasureSoftware(benchmark::State& state, bool twoDialogs) {
     if (twoDialogs) bench::OpenTwoDialogs(host);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-    Measure(state, sdl, host, false);
+    Measure(state, sdl, host, false, surface->format->format);
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(surface);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/Math.h"
 #include "render/DirtyRegion.h"
+#include "render/RenderTarget.h"
 
 struct SDL_Color;
 struct SDL_FPoint;
@@ -45,6 +46,18 @@ public:
     const PixelRect& Clip() const { return _clip; }
 
 private:
+    // Software: strips of a colour that see-through fills are copied from.
+    struct ColourStrip {
+        TexturePtr texture;
+        uint32_t rgb = 0;
+        uint32_t format = 0;
+        int w = 0;
+    };
+    static constexpr int kStripRows = 64;
+    static constexpr size_t kStrips = 4;
+
+    void FillUpright(SDL_Rect r, SDL_Color c);
+    SDL_Texture* Strip(SDL_Color c, int w);
     void CopyUpright(const Texture& t, SDL_FPoint topLeft, SDL_FPoint bottomRight, SDL_Rect src,
                      SDL_Color c);
     void Triangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& v,
@@ -59,6 +72,7 @@ private:
     std::vector<SDL_Vertex> _mesh;
     std::vector<int> _indices;
     std::vector<int> _separated;
+    std::vector<ColourStrip> _strips;  // the least recently used first
 };
 
 }  // namespace pomora
