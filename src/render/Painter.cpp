@@ -23,6 +23,26 @@ void ClearToBackground(SDL_Renderer* sdl) {
     SDL_RenderClear(sdl);
 }
 
+// The parts of r outside the hole, up to four, added to `out`.
+void Subtract(const PixelRect& r, const PixelRect& hole, std::vector<PixelRect>& out) {
+    PixelRect cut = Intersect(r, hole);
+    if (cut.Empty()) {
+        out.push_back(r);
+        return;
+    }
+    auto add = [&](PixelRect part) {
+        if (!part.Empty()) out.push_back(part);
+    };
+    add({r.x, r.y, r.w, cut.y - r.y});                              // above
+    add({r.x, cut.y + cut.h, r.w, r.y + r.h - cut.y - cut.h});      // below
+    add({r.x, cut.y, cut.x - r.x, cut.h});                          // left
+    add({cut.x + cut.w, cut.y, r.x + r.w - cut.x - cut.w, cut.h});  // right
+}
+
+// Past this many parts an item is drawn in the parts it has: more would cost more in calls
+// than the covered pixels save.
+constexpr size_t kMaxShownParts = 12;
+
 }  // namespace
 
 Painter::Painter(RenderTarget& target, DisplayList& list, Primitives& primitives,
@@ -33,15 +53,67 @@ Painter::Painter(RenderTarget& target, DisplayList& list, Primitives& primitives
       _pictures(pictures),
       _learnKeeper(learnKeeper) {}
 
+// From the top of the list down, the parts of each item that the covers of the items above it
+// (those drawn as they were last frame) leave to be seen.
+void Painter::FindShownParts() {
+    const auto& items = _list.Items();
+    if (!(_coversArea == _target.area) || _coversScale != _target.scale) {
+        _covers.clear();
+        _coversArea = _target.area;
+        _coversScale = _target.scale;
+    }
+    _shown.resize(items.size());
+    std::vector<PixelRect> above, next;
+    for (size_t i = items.size(); i-- > 0;) {
+        const DisplayList::Item& item = items[i];
+        std::vector<PixelRect>& parts = _shown[i];
+        parts.assign(1, item.bounds);
+        for (const PixelRect& cover : above) {
+            if (parts.empty() || parts.size() > kMaxShownParts) break;
+            if (Intersect(cover, item.bounds).Empty()) continue;
+            next.clear();
+            for (const PixelRect& part : parts)
+                Subtract(part, cover, next);
+            parts.swap(next);
+        }
+        auto known = _covers.find(item.node->Id());
+        if (known != _covers.end() &&
+            known->second.record == Record{item.bounds, item.revision, item.material})
+            above.insert(above.end(), known->second.rects.begin(), known->second.rects.end());
+    }
+}
+
+// Every item in order, but not where an opaque picture drawn later covers it: those pixels come
+// out the same whatever lies below them.
 void Painter::Draw(const Scene& scene) {
     SDL_Renderer* sdl = _target.sdl;
     _list.Build(scene);
     ClearToBackground(sdl);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-    for (const DisplayList::Item& item : _list.Items()) {
-        _primitives.SetClip(item.clip);
-        _list.DrawItem(item);
+    FindShownParts();
+    const auto& items = _list.Items();
+    std::unordered_map<uint64_t, Cover> covers;
+    covers.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DisplayList::Item& item = items[i];
+        Cover cover{{item.bounds, item.revision, item.material}, {}};
+        if (_shown[i].empty()) {
+            // Covered all over: what it covers, it still covers.
+            auto known = _covers.find(item.node->Id());
+            if (known != _covers.end() && known->second.record == cover.record)
+                cover.rects = std::move(known->second.rects);
+        }
+        bool first = true;
+        for (const PixelRect& part : _shown[i]) {
+            _primitives.SetClip(Intersect(item.clip, part));
+            if (first) _primitives.CollectOpaque(&cover.rects, item.clip);
+            _list.DrawItem(item);
+            if (first) _primitives.CollectOpaque(nullptr, {});
+            first = false;
+        }
+        covers[item.node->Id()] = std::move(cover);
     }
+    _covers = std::move(covers);
     SDL_RenderSetClipRect(sdl, nullptr);
     _paintedPixels = _target.area.Area();
     _passes = 1;

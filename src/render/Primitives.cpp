@@ -83,6 +83,7 @@ void Primitives::CopyUpright(const Texture& t, SDL_FPoint topLeft, SDL_FPoint bo
         SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
         SDL_Rect dst{x0, y0, w, h};
         SDL_RenderCopy(sdl, copy, &src, &dst);
+        Replaced(dst);
     } else if (static_cast<int64_t>(inner.w) * inner.h * 4 >= static_cast<int64_t>(src.w) * src.h) {
         int dx = x0 - src.x, dy = y0 - src.y;  // from the copy's pixels to the output's
         auto draw = [&](SDL_Rect part) {
@@ -92,6 +93,7 @@ void Primitives::CopyUpright(const Texture& t, SDL_FPoint topLeft, SDL_FPoint bo
         };
         SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
         draw(inner);
+        Replaced({inner.x + dx, inner.y + dy, inner.w, inner.h});
         SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
         int srcRight = src.x + src.w, srcBottom = src.y + src.h;
         int innerRight = inner.x + inner.w, innerBottom = inner.y + inner.h;
@@ -107,6 +109,14 @@ void Primitives::CopyUpright(const Texture& t, SDL_FPoint topLeft, SDL_FPoint bo
     SDL_RenderSetScale(sdl, scale, scale);
 }
 
+// Output pixels a copy or fill replaced whole; smaller rectangles would cut what lies below into
+// more pieces than they save.
+void Primitives::Replaced(const SDL_Rect& r) {
+    if (_opaqueInto == nullptr || r.w < 64 || r.h < 64) return;
+    PixelRect cut = Intersect({r.x, r.y, r.w, r.h}, _opaqueWithin);
+    if (!cut.Empty()) _opaqueInto->push_back(cut);
+}
+
 // A rectangle of one colour under the software renderer, in output pixels (scale 1). Opaque, it is
 // a plain fill. See-through (the dim behind a dialog), SDL's blended fill goes pixel by pixel
 // through a generic loop; copied from an opaque strip of the colour in the output's own channel
@@ -120,6 +130,7 @@ void Primitives::FillUpright(SDL_Rect r, SDL_Color c) {
         SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
         SDL_RenderFillRect(sdl, &r);
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+        Replaced(r);
         return;
     }
     PixelRect cut{r.x, r.y, r.w, r.h};

@@ -45,6 +45,13 @@ public:
     void Fill(const SDL_FPoint (&p)[4], SDL_Color c);
     const PixelRect& Clip() const { return _clip; }
 
+    // Software: while `into` is set, the output rectangles that drawing replaces with opaque
+    // pixels (whatever lay below them), cut to `within`, are added to it; only large ones are.
+    void CollectOpaque(std::vector<PixelRect>* into, const PixelRect& within) {
+        _opaqueInto = into;
+        _opaqueWithin = within;
+    }
+
 private:
     // Software: strips of a colour that see-through fills are copied from.
     struct ColourStrip {
@@ -73,6 +80,10 @@ private:
     std::vector<int> _indices;
     std::vector<int> _separated;
     std::vector<ColourStrip> _strips;  // the least recently used first
+    std::vector<PixelRect>* _opaqueInto = nullptr;
+    PixelRect _opaqueWithin;
+
+    void Replaced(const SDL_Rect& r);
 };
 
 }  // namespace pomora

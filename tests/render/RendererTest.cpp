@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "app/MainScene.h"
@@ -752,6 +753,74 @@ TEST_F(RendererPixels, OpaqueAndSeeThroughPartsComeOutAsTheirBlend) {
             worst = std::max(worst, std::abs(pictures[0][k] - pictures[i][k]));
         EXPECT_LE(worst, 2) << targets[i].what;
     }
+}
+
+// Drawn again and again, a picture is left out where an opaque one above it covered it last time;
+// as soon as the cover changes (turns see-through, moves, goes, is itself covered) what lies
+// below shows again. Each frame is the picture a fresh renderer draws, with no covers known.
+TEST_F(RendererPixels, WhatAnOpaquePictureCoversIsLeftOutOnlyWhileItCoversIt) {
+    White(Box(Root(), {0, 0, 750, 1334}), {0, 0, 1, 1});
+    White(Box(Root(), {100, 100, 300, 300}), {1, 0, 0, 1});
+    Node& below = Box(Root(), {150, 150, 100, 100});  // wholly under the cover
+    Image& belowImage = White(below, {1, 1, 0, 1});
+    Node& cover = Box(Root(), {120, 120, 300, 300});
+    Image& coverImage = White(cover, {0, 1, 0, 1});
+    Node& top = Box(Root(), {380, 380, 200, 200});
+    White(top, {1, 1, 1, 1});
+    top.SetActive(false);
+
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"learnt", [] {}},
+        {"covered", [] {}},
+        {"the covered picture changes beneath",
+         [&] {
+             belowImage.SetColor({1, 0, 1, 1});
+         }},
+        {"the cover turns see-through",
+         [&] {
+             coverImage.SetColor({0, 1, 0, 0.5f});
+         }},
+        {"opaque again",
+         [&] {
+             coverImage.SetColor({0, 1, 0, 1});
+         }},
+        {"covered again", [] {}},
+        {"another cover over the cover", [&] { top.SetActive(true); }},
+        {"both cover", [] {}},
+        {"the cover moves",
+         [&] {
+             cover.SetPosition({500, 500, 0});
+         }},
+        {"moved", [] {}},
+        {"the cover goes", [&] { cover.SetActive(false); }},
+        {"gone", [] {}},
+    };
+    SoftwareTarget kept(750, 1334), fresh(750, 1334);
+    Renderer renderer(kept.sdl, resources, TestFonts(), PictureKeeping::Learn,
+                      kept.surface->format->format);
+    for (const auto& [what, change] : steps) {
+        SCOPED_TRACE(what);
+        change();
+        renderer.Draw(engine.GetScene());
+        Renderer once(fresh.sdl, resources, TestFonts(), PictureKeeping::Learn,
+                      fresh.surface->format->format);
+        once.Draw(engine.GetScene());
+        ASSERT_EQ(kept.Differing(fresh), 0u);
+    }
+    // The last frame shows what the cover hid: the red box and the one below it.
+    SDL_Color red{}, magenta{};
+    auto at = [&](int x, int y) {
+        Uint32 px =
+            *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(kept.surface->pixels) +
+                                             (1334 - y) * kept.surface->pitch + x * 4);
+        SDL_Color c{};
+        SDL_GetRGB(px, kept.surface->format, &c.r, &c.g, &c.b);
+        return c;
+    };
+    red = at(350, 350);
+    magenta = at(200, 200);
+    EXPECT_TRUE(Near(red, 255, 0, 0));
+    EXPECT_TRUE(Near(magenta, 255, 0, 255));
 }
 
 // A picture whose size is tweened is drawn at a new size in every frame: its passing sizes
