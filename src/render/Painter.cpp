@@ -83,6 +83,20 @@ void Painter::FindShownParts() {
     }
 }
 
+// The covers of the items just drawn, and of those not drawn (covered all over, or away from
+// what was painted) that are as they were: what they cover on the screen, they still cover.
+void Painter::KeepCovers(std::unordered_map<uint64_t, Cover>& drawn) {
+    for (const DisplayList::Item& item : _list.Items()) {
+        uint64_t id = item.node->Id();
+        if (drawn.contains(id)) continue;
+        auto known = _covers.find(id);
+        if (known != _covers.end() &&
+            known->second.record == Record{item.bounds, item.revision, item.material})
+            drawn.emplace(id, std::move(known->second));
+    }
+    _covers = std::move(drawn);
+}
+
 // Every item in order, but not where an opaque picture drawn later covers it: those pixels come
 // out the same whatever lies below them.
 void Painter::Draw(const Scene& scene) {
@@ -96,24 +110,21 @@ void Painter::Draw(const Scene& scene) {
     covers.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         const DisplayList::Item& item = items[i];
-        Cover cover{{item.bounds, item.revision, item.material}, {}};
-        if (_shown[i].empty()) {
-            // Covered all over: what it covers, it still covers.
-            auto known = _covers.find(item.node->Id());
-            if (known != _covers.end() && known->second.record == cover.record)
-                cover.rects = std::move(known->second.rects);
-        }
         bool first = true;
         for (const PixelRect& part : _shown[i]) {
             _primitives.SetClip(Intersect(item.clip, part));
-            if (first) _primitives.CollectOpaque(&cover.rects, item.clip);
+            Cover* cover = nullptr;
+            if (first) {
+                cover = &covers[item.node->Id()];
+                cover->record = {item.bounds, item.revision, item.material};
+                _primitives.CollectOpaque(&cover->rects, item.clip);
+            }
             _list.DrawItem(item);
-            if (first) _primitives.CollectOpaque(nullptr, {});
+            if (cover != nullptr) _primitives.CollectOpaque(nullptr, {});
             first = false;
         }
-        covers[item.node->Id()] = std::move(cover);
     }
-    _covers = std::move(covers);
+    KeepCovers(covers);
     SDL_RenderSetClipRect(sdl, nullptr);
     _paintedPixels = _target.area.Area();
     _passes = 1;
@@ -184,12 +195,18 @@ void Painter::FindChanges(DirtyRegion& dirty) {
     _records = std::move(next);
 }
 
-// Clears each part and draws again, in order, every item that meets it.
+// Clears each part and draws again, in order, every item that meets it, but not where an opaque
+// picture drawn later covers it.
 void Painter::Paint(const DirtyRegion& dirty) {
     SDL_Renderer* sdl = _target.sdl;
     float scale = _target.scale;
     SDL_RenderSetScale(sdl, scale, scale);
     _primitives.ForgetClip();
+    FindShownParts();
+    const auto& items = _list.Items();
+    std::unordered_map<uint64_t, Cover> covers;
+    covers.reserve(items.size());
+    std::vector<char> drawn(items.size(), 0);
     for (const PixelRect& part : dirty.Rects()) {
         _primitives.SetClip(part);
         SDL_RenderSetScale(sdl, 1, 1);
@@ -199,12 +216,26 @@ void Painter::Paint(const DirtyRegion& dirty) {
         SDL_RenderFillRect(sdl, &fill);
         SDL_RenderSetScale(sdl, scale, scale);
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-        for (const DisplayList::Item& item : _list.Items()) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            const DisplayList::Item& item = items[i];
             if (Intersect(item.bounds, part).Empty()) continue;
-            _primitives.SetClip(Intersect(item.clip, part));
-            _list.DrawItem(item);
+            for (const PixelRect& shown : _shown[i]) {
+                PixelRect clip = Intersect(Intersect(item.clip, shown), part);
+                if (clip.Empty()) continue;
+                _primitives.SetClip(clip);
+                Cover* cover = nullptr;
+                if (!drawn[i]) {
+                    drawn[i] = 1;
+                    cover = &covers[item.node->Id()];
+                    cover->record = {item.bounds, item.revision, item.material};
+                    _primitives.CollectOpaque(&cover->rects, item.clip);
+                }
+                _list.DrawItem(item);
+                if (cover != nullptr) _primitives.CollectOpaque(nullptr, {});
+            }
         }
     }
+    KeepCovers(covers);
     SDL_RenderSetClipRect(sdl, nullptr);
 }
 

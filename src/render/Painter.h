@@ -56,6 +56,7 @@ private:
     };
 
     void FindShownParts();
+    void KeepCovers(std::unordered_map<uint64_t, Cover>& drawn);
     bool WindowKeepsPicture();
     bool PrepareCanvas();
     void FindChanges(DirtyRegion& dirty);
