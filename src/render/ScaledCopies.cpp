@@ -67,9 +67,10 @@ SDL_Texture* ScaledCopies::CopyAt(const Texture& t, SDL_Rect& src, int outW, int
         Copy made;
         if (unscaled) {
             made.texture.reset(SDL_CreateTextureFromSurface(_target.sdl, t.surface));
-            made.opaque = OpaquePart(*t.surface);
+            // An opaque picture is drawn whole without blending: no part of it needs finding.
+            if (!t.opaque) made.opaque = OpaquePart(*t.surface);
         } else {
-            made.texture = Scaled(*t.surface, src, outW, outH, made.opaque);
+            made.texture = Scaled(*t.surface, src, outW, outH, made.opaque, !t.opaque);
         }
         if (!made.texture) return nullptr;
         SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
@@ -96,7 +97,7 @@ SDL_Texture* ScaledCopies::Whole(const Texture& t) {
 // The part `src` of `from` scaled to w x h, written straight into a new texture's pixels, which
 // are in the picture's own format.
 TexturePtr ScaledCopies::Scaled(SDL_Surface& from, const SDL_Rect& src, int w, int h,
-                                SDL_Rect& opaque) {
+                                SDL_Rect& opaque, bool findOpaque) {
     Uint32 format = from.format->format;
     TexturePtr texture{SDL_CreateTexture(_target.sdl, format, SDL_TEXTUREACCESS_STREAMING, w, h)};
     void* pixels = nullptr;
@@ -104,7 +105,7 @@ TexturePtr ScaledCopies::Scaled(SDL_Surface& from, const SDL_Rect& src, int w, i
     if (!texture || SDL_LockTexture(texture.get(), nullptr, &pixels, &pitch) != 0) return {};
     SurfacePtr into{SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, format)};
     bool done = into && SDL_SoftStretchLinear(&from, &src, into.get(), nullptr) == 0;
-    if (done) opaque = OpaquePart(*into);
+    if (done && findOpaque) opaque = OpaquePart(*into);
     SDL_UnlockTexture(texture.get());
     return done ? std::move(texture) : TexturePtr{};
 }

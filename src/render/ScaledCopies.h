@@ -76,7 +76,9 @@ private:
         int frames = 0;  // that drew it
     };
 
-    TexturePtr Scaled(SDL_Surface& from, const SDL_Rect& src, int w, int h, SDL_Rect& opaque);
+    // `opaque` is set to the copy's largest opaque part when `findOpaque`.
+    TexturePtr Scaled(SDL_Surface& from, const SDL_Rect& src, int w, int h, SDL_Rect& opaque,
+                      bool findOpaque);
     void ForgetPassedSizes(const Key& key);
     void KeepInBudget();
 
