@@ -62,12 +62,13 @@ TexturePtr ScaledCopies::Scaled(SDL_Surface& from, const SDL_Rect& src, int w, i
     return done ? std::move(texture) : TexturePtr{};
 }
 
-// A picture whose size is tweened is drawn at a new size in each frame; the sizes it has
-// passed through (drawn once, not in this frame) go as the next is made, so that a tween
-// neither fills the budget nor pushes out the copies the rest of the screen uses.
+// A picture whose size is tweened is drawn at a new size in each frame, and one that fills up
+// (a progress bar) at a new part and size; the copies it has passed through (drawn once, not in
+// this frame) go as the next is made, so that a tween neither fills the budget nor pushes out
+// the copies the rest of the screen uses.
 void ScaledCopies::ForgetPassedSizes(const Key& key) {
     std::erase_if(_copies, [&](const auto& entry) {
-        bool passed = entry.first.SamePart(key) && entry.second.frames == 1 &&
+        bool passed = entry.first.source == key.source && entry.second.frames == 1 &&
                       entry.second.lastUsed < _target.serial;
         if (passed) _bytes -= entry.second.bytes;
         return passed;

@@ -50,9 +50,6 @@ private:
         int outW = 0;
         int outH = 0;
 
-        bool SamePart(const Key& o) const {
-            return source == o.source && x == o.x && y == o.y && w == o.w && h == o.h;
-        }
         friend bool operator==(const Key&, const Key&) = default;
     };
 

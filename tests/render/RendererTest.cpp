@@ -649,6 +649,25 @@ TEST_F(RendererPixels, ATweenedSizeKeepsTheCopiesOfWhatStaysStill) {
     }
 }
 
+// A bar that fills up is drawn from a new part of its picture at a new size in every frame
+// (the loading screen's): the parts it has passed go, as a tween's sizes do.
+TEST_F(RendererPixels, AFillingBarKeepsOnlyTheCopyItShows) {
+    SoftwareTarget target(810, 1440);
+    Renderer renderer(target.sdl, resources, TestFonts());
+    Node& bar = Box(Root(), {75, 300, 600, 32});
+    Image& fill = bar.AddImage();
+    fill.SetPicture(resources.LoadPicture("Texture/ui/progress_fill"));
+    fill.SetFillMethod(FillMethod::Horizontal);
+    for (int frame = 1; frame <= 100; ++frame) {
+        fill.SetFillAmount(0.01f * static_cast<float>(frame));
+        renderer.DrawChanges(engine.GetScene());
+        RendererStats stats = renderer.Stats();
+        // The part in use, and at most the one before it.
+        ASSERT_LE(stats.copies, 2u) << "frame " << frame;
+        ASSERT_LE(stats.copyBytes, 2u * 4 * 650 * 36) << "frame " << frame;
+    }
+}
+
 TEST_F(RendererPixels, PicturesLoadWhenOnTheScreenAndGoWhenTheyLeaveIt) {
     Node& fruit = Box(Root(), {-3750, 600, 160, 160});  // a hidden page
     fruit.AddImage().SetPicture(resources.LoadPicture("Texture/items/8"));
