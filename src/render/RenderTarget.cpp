@@ -73,21 +73,32 @@ PixelRect RenderTarget::ClipPixels(const Rect& b) const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-OwnedPicture RenderTarget::Adopt(SDL_Surface& s) {
+OwnedPicture RenderTarget::Adopt(SurfacePtr s) {
     OwnedPicture picture;
-    picture.w = s.w;
-    picture.h = s.h;
+    if (!s) return picture;
+    picture.w = s->w;
+    picture.h = s->h;
     if (software) {
-        picture.surface.reset(SDL_ConvertSurfaceFormat(&s, kCopyFormat, 0));
+        picture.surface = s->format->format == kCopyFormat
+                              ? std::move(s)
+                              : SurfacePtr{SDL_ConvertSurfaceFormat(s.get(), kCopyFormat, 0)};
         if (picture.surface) picture.source = ++_lastSource;
     } else {
-        picture.texture.reset(SDL_CreateTextureFromSurface(sdl, &s));
+        picture.texture.reset(SDL_CreateTextureFromSurface(sdl, s.get()));
         if (picture.texture) {
             SDL_SetTextureBlendMode(picture.texture.get(), SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(picture.texture.get(), SDL_ScaleModeLinear);
         }
     }
     return picture;
+}
+
+uint32_t RenderTarget::DrawFormat() const {
+    return software ? kCopyFormat : static_cast<Uint32>(SDL_PIXELFORMAT_RGBA32);
+}
+
+uint32_t SoftwareDrawFormat() {
+    return kCopyFormat;
 }
 
 }  // namespace pomora

@@ -71,6 +71,9 @@ typename Cache::iterator LeastRecentlyUsed(Cache& cache, uint64_t serial) {
     return oldest;
 }
 
+// The pixel format pictures are drawn from under SDL's software renderer.
+uint32_t SoftwareDrawFormat();
+
 struct RenderTarget {
     // The renderer stays the caller's.
     explicit RenderTarget(SDL_Renderer* renderer);
@@ -84,8 +87,11 @@ struct RenderTarget {
     // The output pixels whose centres a clipping rectangle holds.
     PixelRect ClipPixels(const Rect& b) const;
     // `s` in the form this target draws from: a texture under the GL renderer; under the
-    // software renderer its pixels, named among the copies. Neither when it cannot be made.
-    OwnedPicture Adopt(SDL_Surface& s);
+    // software renderer its pixels, named among the copies, kept as they are when they are
+    // already in DrawFormat(). Neither when it cannot be made.
+    OwnedPicture Adopt(SurfacePtr s);
+    // The pixel format pictures are best decoded into for this target.
+    uint32_t DrawFormat() const;
 
     SDL_Renderer* sdl;
     bool software = false;  // SDL's software renderer, which draws pictures through copies

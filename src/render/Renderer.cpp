@@ -2,6 +2,7 @@
 //
 //   RenderTarget   the SDL renderer and the frame being drawn on it
 //   PictureCache   the scene's pictures, loaded when first drawn
+//   PictureDecoder their decoding, on worker threads ahead of the paint
 //   ScaledCopies   the software renderer's copies of pictures at their drawn sizes
 //   Primitives     quads, nine-slices, radial fills and flat patches, cut exactly at a clip
 //   MaskLayer      the tutorial's dimming mask with its rectangular or circular hole
@@ -42,11 +43,12 @@ namespace pomora {
 // The parts in the order they depend on each other; they go in reverse, the textures before the
 // renderer that made them (the caller's) and the fonts before SDL_ttf stops.
 struct Renderer::Impl {
-    Impl(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts, PictureKeeping keeping)
+    Impl(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts, PictureKeeping keeping,
+         PictureDecoder* decoder)
         : target(sdl),
           faces(fonts),
           copies(target),
-          pictures(target, copies),
+          pictures(target, copies, decoder),
           texts(target, faces, copies),
           primitives(target, copies),
           masks(target, primitives),
@@ -66,8 +68,8 @@ struct Renderer::Impl {
 };
 
 Renderer::Renderer(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts,
-                   PictureKeeping keeping)
-    : _impl(std::make_unique<Impl>(sdl, resources, fonts, keeping)) {}
+                   PictureKeeping keeping, PictureDecoder* decoder)
+    : _impl(std::make_unique<Impl>(sdl, resources, fonts, keeping, decoder)) {}
 
 Renderer::~Renderer() = default;
 
@@ -89,6 +91,7 @@ void Renderer::TrimCaches() {
     Impl& impl = *_impl;
     uint64_t keepFrom = std::min(impl.trimMark, impl.target.serial);
     impl.pictures.DropUnusedSince(keepFrom);
+    impl.pictures.DropDecodedAhead();
     impl.texts.DropUnusedSince(keepFrom);
     impl.copies.DropUnusedSince(keepFrom);
     impl.trimMark = impl.target.serial;

@@ -24,6 +24,7 @@
 
 namespace pomora {
 
+class PictureDecoder;
 class Resources;
 class Scene;
 
@@ -49,9 +50,10 @@ enum class PictureKeeping { Learn, Canvas };
 class Renderer {
 public:
     // `sdl` is any SDL renderer (a window's, or a software one over a surface). The caller
-    // sets its logical size to the design size and owns it.
+    // sets its logical size to the design size and owns it. Pictures are decoded by `decoder`
+    // when given (it outlives this; see PictureDecoder.h), else by the renderer's own.
     Renderer(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts,
-             PictureKeeping keeping = PictureKeeping::Learn);
+             PictureKeeping keeping = PictureKeeping::Learn, PictureDecoder* decoder = nullptr);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
