@@ -4,6 +4,9 @@
 #include "desktop/WindowLoop.h"
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +108,12 @@ WindowSize FittingWindowSize() {
 
 int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point processStart,
                   std::ostream& err, const WindowLoopHooks& hooks) {
+#ifdef __GLIBC__
+    // Pictures and their copies are large blocks that come and go with the screens. glibc
+    // would raise its mmap threshold past the first freed backdrop and then keep such blocks in
+    // its heap once freed, some megabytes held for nothing; a fixed threshold hands each back.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     std::string error;
     if (!PrepareDataDir(settings.dataDir, error)) {
         err << "pomora: " << error << "\n";

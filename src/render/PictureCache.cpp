@@ -59,13 +59,10 @@ Texture PictureCache::Load(const Picture& picture, bool gray) {
     if (it == _pictures.end()) {
         CachedPicture loaded;
         DecodedPicture decoded = _decoder->Take(picture, gray);
-        loaded.drawn = _target.Adopt(std::move(decoded.surface));
         // The software renderer fills a one-colour picture; its pixel is in the drawn format.
-        if (loaded.drawn.surface) {
-            loaded.solid = loaded.drawn.surface->format->format == _decoder->Format()
-                               ? decoded.solid
-                               : std::nullopt;
-        }
+        if (_target.software && _decoder->Format() == _target.DrawFormat())
+            loaded.solid = decoded.solid;
+        loaded.drawn = _target.Adopt(std::move(decoded.surface));
         it = _pictures.emplace(std::move(key), std::move(loaded)).first;
     }
     it->second.lastUsed = _target.serial;

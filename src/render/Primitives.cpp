@@ -54,7 +54,8 @@ void Primitives::CopyUpright(const Texture& t, SDL_FPoint topLeft, SDL_FPoint bo
         return;
     if (t.solid) {
         SDL_Color solid;
-        SDL_GetRGBA(*t.solid, t.surface->format, &solid.r, &solid.g, &solid.b, &solid.a);
+        static SDL_PixelFormat* const format = SDL_AllocFormat(SoftwareDrawFormat());
+        SDL_GetRGBA(*t.solid, format, &solid.r, &solid.g, &solid.b, &solid.a);
         auto times = [](Uint8 a, Uint8 b) { return static_cast<Uint8>((a * b + 127) / 255); };
         SDL_SetRenderDrawColor(sdl, times(solid.r, c.r), times(solid.g, c.g), times(solid.b, c.b),
                                times(solid.a, c.a));

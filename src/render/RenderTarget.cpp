@@ -79,10 +79,20 @@ OwnedPicture RenderTarget::Adopt(SurfacePtr s) {
     picture.w = s->w;
     picture.h = s->h;
     if (software) {
-        picture.surface = s->format->format == kCopyFormat
-                              ? std::move(s)
-                              : SurfacePtr{SDL_ConvertSurfaceFormat(s.get(), kCopyFormat, 0)};
-        if (picture.surface) picture.source = ++_lastSource;
+        // The picture is kept once: drawn from this texture at its own size and read for its
+        // copies at others, never beside a surface of the same pixels.
+        if (s->format->format != kCopyFormat)
+            s.reset(SDL_ConvertSurfaceFormat(s.get(), kCopyFormat, 0));
+        if (!s) return picture;
+        picture.texture.reset(
+            SDL_CreateTexture(sdl, kCopyFormat, SDL_TEXTUREACCESS_STREAMING, s->w, s->h));
+        if (!picture.texture ||
+            SDL_UpdateTexture(picture.texture.get(), nullptr, s->pixels, s->pitch) != 0) {
+            picture.texture.reset();
+            return picture;
+        }
+        SDL_SetTextureBlendMode(picture.texture.get(), SDL_BLENDMODE_BLEND);
+        picture.source = ++_lastSource;
     } else {
         picture.texture.reset(SDL_CreateTextureFromSurface(sdl, s.get()));
         if (picture.texture) {
@@ -91,6 +101,17 @@ OwnedPicture RenderTarget::Adopt(SurfacePtr s) {
         }
     }
     return picture;
+}
+
+// SDL's software renderer keeps a streaming texture's pixels in a surface and hands out that
+// memory itself when the texture is locked; unlocking copies nothing back.
+SurfacePtr RenderTarget::Pixels(SDL_Texture* texture, int w, int h) const {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!software || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return {};
+    SurfacePtr view{SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, kCopyFormat)};
+    SDL_UnlockTexture(texture);
+    return view;
 }
 
 uint32_t RenderTarget::DrawFormat() const {

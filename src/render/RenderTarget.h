@@ -33,29 +33,28 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-// A picture as the drawing code sees it; the caches own it. Under the GL renderer it is a
-// texture; under the software renderer, its pixels, drawn through copies.
+// A picture as the drawing code sees it; the caches own it. Under the GL renderer a texture;
+// under the software renderer a texture too, whose pixels are read for the picture's copies at
+// other sizes (ScaledCopies) and which is drawn itself at its own size.
 struct Texture {
     SDL_Texture* texture = nullptr;
-    SDL_Surface* surface = nullptr;
-    uint64_t source = 0;  // names the picture among the copies
+    uint64_t source = 0;  // software: names the picture among the copies
     int w = 0;
     int h = 0;
     std::optional<uint32_t> solid;  // software: every pixel of the picture is this one
 
-    bool Valid() const { return texture != nullptr || surface != nullptr; }
+    bool Valid() const { return texture != nullptr; }
 };
 
 // A picture made drawable, owned by the cache that keeps it.
 struct OwnedPicture {
-    TexturePtr texture;  // the GL renderer's
-    SurfacePtr surface;  // the software renderer's
+    TexturePtr texture;
     uint64_t source = 0;
     int w = 0;
     int h = 0;
 
-    bool Valid() const { return texture || surface; }
-    Texture View() const { return {texture.get(), surface.get(), source, w, h, {}}; }
+    bool Valid() const { return static_cast<bool>(texture); }
+    Texture View() const { return {texture.get(), source, w, h, {}}; }
 };
 
 // The entry of a cache (a map to values with a `lastUsed` serial) drawn least recently before
@@ -86,10 +85,13 @@ struct RenderTarget {
     PixelRect Pixels(const Rect& b) const;
     // The output pixels whose centres a clipping rectangle holds.
     PixelRect ClipPixels(const Rect& b) const;
-    // `s` in the form this target draws from: a texture under the GL renderer; under the
-    // software renderer its pixels, named among the copies, kept as they are when they are
-    // already in DrawFormat(). Neither when it cannot be made.
+    // `s` in the form this target draws from: a texture; under the software renderer one in
+    // DrawFormat() whose pixels can be read, named among the copies. Not Valid when it cannot
+    // be made.
     OwnedPicture Adopt(SurfacePtr s);
+    // Under the software renderer: the pixels of a texture made by Adopt, as a surface that
+    // lives until the texture changes or goes. Null when they cannot be read.
+    SurfacePtr Pixels(SDL_Texture* texture, int w, int h) const;
     // The pixel format pictures are best decoded into for this target.
     uint32_t DrawFormat() const;
 

@@ -16,17 +16,16 @@ constexpr size_t kBudgetBytes = 32u << 20;
 }  // namespace
 
 SDL_Texture* ScaledCopies::CopyAt(const Texture& t, SDL_Rect& src, int outW, int outH) {
-    bool unscaled = src.w == outW && src.h == outH;
-    // Unscaled, any part is drawn from the copy of the whole picture at its own size.
-    Key key = unscaled ? Key{t.source, 0, 0, t.w, t.h, t.w, t.h}
-                       : Key{t.source, src.x, src.y, src.w, src.h, outW, outH};
+    // Unscaled, any part is drawn from the picture itself.
+    if (src.w == outW && src.h == outH) return t.texture;
+    Key key{t.source, src.x, src.y, src.w, src.h, outW, outH};
     auto it = _copies.find(key);
     if (it == _copies.end()) {
-        if (t.surface == nullptr) return nullptr;
+        SurfacePtr pixels = _target.Pixels(t.texture, t.w, t.h);
+        if (!pixels) return nullptr;
         ForgetPassedSizes(key);
         Copy made;
-        made.texture = unscaled ? TexturePtr{SDL_CreateTextureFromSurface(_target.sdl, t.surface)}
-                                : Scaled(*t.surface, src, outW, outH);
+        made.texture = Scaled(*pixels, src, outW, outH);
         if (!made.texture) return nullptr;
         SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
         made.bytes = static_cast<size_t>(key.outW) * static_cast<size_t>(key.outH) * 4;
@@ -38,14 +37,12 @@ SDL_Texture* ScaledCopies::CopyAt(const Texture& t, SDL_Rect& src, int outW, int
         ++it->second.frames;
         KeepInBudget();
     }
-    if (!unscaled) src = {0, 0, outW, outH};
+    src = {0, 0, outW, outH};
     return it->second.texture.get();
 }
 
 SDL_Texture* ScaledCopies::Whole(const Texture& t) {
-    if (!_target.software) return t.texture;
-    SDL_Rect all{0, 0, t.w, t.h};
-    return CopyAt(t, all, t.w, t.h);
+    return t.texture;
 }
 
 // The part `src` of `from` scaled to w x h, written straight into a new texture's pixels, which

@@ -24,11 +24,12 @@ class ScaledCopies {
 public:
     explicit ScaledCopies(RenderTarget& target) : _target(target) {}
 
-    // The texture to draw the part `src` of `t` from at outW x outH output pixels; `src`
-    // becomes the part of that texture to draw. Null when it cannot be made.
+    // The texture to draw the part `src` of `t` from at outW x outH output pixels: the picture
+    // itself when unscaled, else a copy, and `src` becomes the part of it to draw. Null when
+    // it cannot be made.
     SDL_Texture* CopyAt(const Texture& t, SDL_Rect& src, int outW, int outH);
-    // The whole picture at its own size, for the triangles of turned pictures and fills; under
-    // the GL renderer the picture's own texture.
+    // The whole picture at its own size, for the triangles of turned pictures and fills: the
+    // picture's own texture.
     SDL_Texture* Whole(const Texture& t);
 
     // The copies of pictures and texts that are gone.
