@@ -56,7 +56,7 @@ using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr double kCpuGoalPercent = 25;
-constexpr double kRssGoalMb = 100;
+constexpr double kRssGoalMb = 50;
 
 struct Options {
     int seconds = 15;

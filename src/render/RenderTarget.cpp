@@ -73,7 +73,7 @@ PixelRect RenderTarget::ClipPixels(const Rect& b) const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-OwnedPicture RenderTarget::Adopt(SurfacePtr s) {
+OwnedPicture RenderTarget::Adopt(SurfacePtr s, uint64_t source) {
     OwnedPicture picture;
     if (!s) return picture;
     picture.w = s->w;
@@ -92,7 +92,7 @@ OwnedPicture RenderTarget::Adopt(SurfacePtr s) {
             return picture;
         }
         SDL_SetTextureBlendMode(picture.texture.get(), SDL_BLENDMODE_BLEND);
-        picture.source = ++_lastSource;
+        picture.source = source != 0 ? source : ++_lastSource;
     } else {
         picture.texture.reset(SDL_CreateTextureFromSurface(sdl, s.get()));
         if (picture.texture) {

@@ -43,7 +43,8 @@ struct Texture {
     int h = 0;
     std::optional<uint32_t> solid;  // software: every pixel of the picture is this one
 
-    bool Valid() const { return texture != nullptr; }
+    // A software picture whose pixels are let go is still drawn, through its copies.
+    bool Valid() const { return texture != nullptr || source != 0; }
 };
 
 // A picture made drawable, owned by the cache that keeps it.
@@ -86,9 +87,9 @@ struct RenderTarget {
     // The output pixels whose centres a clipping rectangle holds.
     PixelRect ClipPixels(const Rect& b) const;
     // `s` in the form this target draws from: a texture; under the software renderer one in
-    // DrawFormat() whose pixels can be read, named among the copies. Not Valid when it cannot
-    // be made.
-    OwnedPicture Adopt(SurfacePtr s);
+    // DrawFormat() whose pixels can be read, named among the copies (by `source` when given:
+    // a picture read again). Not Valid when it cannot be made.
+    OwnedPicture Adopt(SurfacePtr s, uint64_t source = 0);
     // Under the software renderer: the pixels of a texture made by Adopt, as a surface that
     // lives until the texture changes or goes. Null when they cannot be read.
     SurfacePtr Pixels(SDL_Texture* texture, int w, int h) const;

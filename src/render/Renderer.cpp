@@ -100,6 +100,7 @@ void Renderer::TrimCaches() {
 RendererStats Renderer::Stats() const {
     RendererStats s = _impl->painter.Stats();
     s.pictures = _impl->pictures.Count();
+    s.pictureBytes = _impl->pictures.Bytes();
     s.texts = _impl->texts.Count();
     s.textBytes = _impl->texts.Bytes();
     s.copies = _impl->copies.Count();

@@ -33,6 +33,7 @@ struct RendererStats {
     int64_t paintedPixels = 0;  // output pixels painted again in the last frame
     size_t passes = 0;          // rectangles painted in the last frame
     size_t pictures = 0;        // pictures loaded
+    size_t pictureBytes = 0;    // their own pixels held (the software renderer lets go of some)
     size_t texts = 0;           // laid-out texts cached
     size_t textBytes = 0;
     size_t copies = 0;  // the software renderer's pictures at their drawn sizes

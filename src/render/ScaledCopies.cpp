@@ -17,11 +17,15 @@ constexpr size_t kBudgetBytes = 32u << 20;
 
 SDL_Texture* ScaledCopies::CopyAt(const Texture& t, SDL_Rect& src, int outW, int outH) {
     // Unscaled, any part is drawn from the picture itself.
-    if (src.w == outW && src.h == outH) return t.texture;
+    if (src.w == outW && src.h == outH) return Itself(t);
     Key key{t.source, src.x, src.y, src.w, src.h, outW, outH};
     auto it = _copies.find(key);
     if (it == _copies.end()) {
-        SurfacePtr pixels = _target.Pixels(t.texture, t.w, t.h);
+        SDL_Texture* from = t.texture != nullptr ? t.texture
+                            : _restore           ? _restore(t.source)
+                                                 : nullptr;
+        if (from == nullptr) return nullptr;
+        SurfacePtr pixels = _target.Pixels(from, t.w, t.h);
         if (!pixels) return nullptr;
         ForgetPassedSizes(key);
         Copy made;
@@ -42,7 +46,29 @@ SDL_Texture* ScaledCopies::CopyAt(const Texture& t, SDL_Rect& src, int outW, int
 }
 
 SDL_Texture* ScaledCopies::Whole(const Texture& t) {
-    return t.texture;
+    return Itself(t);
+}
+
+SDL_Texture* ScaledCopies::Itself(const Texture& t) {
+    if (!_target.software) return t.texture;
+    _drawnItself.insert(t.source);
+    if (t.texture != nullptr) return t.texture;
+    return _restore ? _restore(t.source) : nullptr;
+}
+
+bool ScaledCopies::HasCopies(uint64_t source) const {
+    for (const auto& [key, copy] : _copies) {
+        if (key.source == source) return true;
+    }
+    return false;
+}
+
+void ScaledCopies::Pin(uint64_t source, bool pinned) {
+    if (pinned) {
+        _pinned.insert(source);
+    } else {
+        _pinned.erase(source);
+    }
 }
 
 // The part `src` of `from` scaled to w x h, written straight into a new texture's pixels, which
@@ -85,6 +111,10 @@ void ScaledCopies::KeepInBudget() {
 }
 
 void ScaledCopies::Drop(const std::vector<uint64_t>& sources) {
+    for (uint64_t source : sources) {
+        _pinned.erase(source);
+        _drawnItself.erase(source);
+    }
     if (sources.empty() || _copies.empty()) return;
     std::erase_if(_copies, [&](const auto& entry) {
         bool gone = std::find(sources.begin(), sources.end(), entry.first.source) != sources.end();
@@ -95,7 +125,7 @@ void ScaledCopies::Drop(const std::vector<uint64_t>& sources) {
 
 void ScaledCopies::DropUnusedSince(uint64_t serial) {
     std::erase_if(_copies, [&](const auto& entry) {
-        bool old = entry.second.lastUsed < serial;
+        bool old = entry.second.lastUsed < serial && _pinned.count(entry.first.source) == 0;
         if (old) _bytes -= entry.second.bytes;
         return old;
     });

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "render/RenderTarget.h"
@@ -31,6 +32,17 @@ public:
     // The whole picture at its own size, for the triangles of turned pictures and fills: the
     // picture's own texture.
     SDL_Texture* Whole(const Texture& t);
+
+    // Where the pixels of a picture whose own texture was let go come from again.
+    void SetRestore(std::function<SDL_Texture*(uint64_t source)> restore) {
+        _restore = std::move(restore);
+    }
+    // Whether the picture was drawn from itself (at its own size, or turned) rather than only
+    // through copies; whether it has copies.
+    bool DrawsItself(uint64_t source) const { return _drawnItself.count(source) != 0; }
+    bool HasCopies(uint64_t source) const;
+    // A pinned picture's copies are all there is of it: they stay while it does.
+    void Pin(uint64_t source, bool pinned);
 
     // The copies of pictures and texts that are gone.
     void Drop(const std::vector<uint64_t>& sources);
@@ -71,12 +83,16 @@ private:
     };
 
     TexturePtr Scaled(SDL_Surface& from, const SDL_Rect& src, int w, int h);
+    SDL_Texture* Itself(const Texture& t);
     void ForgetPassedSizes(const Key& key);
     void KeepInBudget();
 
     RenderTarget& _target;
     std::unordered_map<Key, Copy, KeyHash> _copies;
     size_t _bytes = 0;
+    std::function<SDL_Texture*(uint64_t)> _restore;
+    std::unordered_set<uint64_t> _drawnItself;
+    std::unordered_set<uint64_t> _pinned;
 };
 
 }  // namespace pomora

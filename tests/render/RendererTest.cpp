@@ -668,6 +668,36 @@ TEST_F(RendererPixels, AFillingBarKeepsOnlyTheCopyItShows) {
     }
 }
 
+// Under the software renderer a backdrop drawn only through its copy at the window's size lets
+// go of its own pixels; painted again in parts it is the picture drawn whole, and drawn at a new
+// size it is read again, the same as a renderer that kept it.
+TEST_F(RendererPixels, ABackdropDrawnThroughItsCopyLetsGoOfItsPixelsAndReadsThemAgain) {
+    SoftwareTarget kept(810, 1440), whole(810, 1440);
+    Renderer renderer(kept.sdl, resources, TestFonts());
+    Node& backdrop = Box(Root(), {0, 0, 750, 1334});
+    backdrop.AddImage().SetPicture(resources.LoadPicture("Texture/ui/bg_home"));
+    Node& fruit = Box(Root(), {300, 600, 100, 100});
+    fruit.AddImage().SetPicture(resources.LoadPicture("Texture/items/8"));
+    auto sameAsWhole = [&] {
+        Renderer fresh(whole.sdl, resources, TestFonts());
+        fresh.Draw(engine.GetScene());
+        return kept.Differing(whole);
+    };
+    ASSERT_TRUE(renderer.DrawChanges(engine.GetScene()));
+    for (int frame = 1; frame <= 5; ++frame) {
+        fruit.SetPosition({350.0f + 20.0f * static_cast<float>(frame), 650, 0});
+        ASSERT_TRUE(renderer.DrawChanges(engine.GetScene()));
+    }
+    // Only the small fruit's own pixels are held; the backdrop is its copy alone.
+    EXPECT_LE(renderer.Stats().pictureBytes, 160u * 160 * 4);
+    EXPECT_EQ(sameAsWhole(), 0u);
+
+    backdrop.SetLocalScale({1.1f, 1.1f, 1});
+    ASSERT_TRUE(renderer.DrawChanges(engine.GetScene()));
+    EXPECT_EQ(sameAsWhole(), 0u);
+    EXPECT_GE(renderer.Stats().pictureBytes, 750u * 1334 * 4) << "drawn at a second size, kept";
+}
+
 TEST_F(RendererPixels, PicturesLoadWhenOnTheScreenAndGoWhenTheyLeaveIt) {
     Node& fruit = Box(Root(), {-3750, 600, 160, 160});  // a hidden page
     fruit.AddImage().SetPicture(resources.LoadPicture("Texture/items/8"));
