@@ -19,7 +19,7 @@ std::string PictureKey(const Picture& picture, bool gray) {
 }
 
 // Smaller pictures are kept: reading them again would cost more than they hold.
-constexpr size_t kReleaseFromBytes = 128 * 1024;
+constexpr size_t kReleaseFromBytes = size_t{128} * 1024;
 
 size_t PixelBytes(const OwnedPicture& p) {
     return static_cast<size_t>(p.w) * static_cast<size_t>(p.h) * 4;
