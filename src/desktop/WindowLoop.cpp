@@ -112,7 +112,10 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
     // Pictures and their copies are large blocks that come and go with the screens. glibc
     // would raise its mmap threshold past the first freed backdrop and then keep such blocks in
     // its heap once freed, some megabytes held for nothing; a fixed threshold hands each back.
+    // The small pictures the decoding threads read would likewise stay in a heap of each
+    // thread's own once the main thread has taken them; one heap for all reuses them.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_ARENA_MAX, 1);
 #endif
     std::string error;
     if (!PrepareDataDir(settings.dataDir, error)) {
