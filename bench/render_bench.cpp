@@ -107,6 +107,49 @@ void BM_RenderHomeWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderHomeWindow)->Iterations(300)->Unit(benchmark::kMillisecond);
 
+// SDL's software renderer drawing into a real window and presenting there: what the game's
+// window draws with where the only GL is drawn by the CPU (its default under Xvfb).
+void MeasureSoftwareWindow(benchmark::State& state, bool twoDialogs) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError((std::string("no video: ") + SDL_GetError()).c_str());
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("Pomora bench", SDL_WINDOWPOS_UNDEFINED,
+                                          SDL_WINDOWPOS_UNDEFINED, 750, 1334, 0);
+    SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    if (sdl == nullptr) {
+        state.SkipWithError((std::string("no software renderer: ") + SDL_GetError()).c_str());
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
+    state.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + "/software");
+    {
+        HeadlessHost host(bench::FullBoard());
+        host.Start();
+        host.Advance(30);
+        if (!bench::OnHome(host)) {
+            state.SkipWithError("the home screen is not shown");
+        } else {
+            if (twoDialogs) bench::OpenTwoDialogs(host);
+            Measure(state, sdl, host, true);
+        }
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void BM_RenderHomeSoftwareWindow(benchmark::State& state) {
+    MeasureSoftwareWindow(state, false);
+}
+BENCHMARK(BM_RenderHomeSoftwareWindow)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+void BM_RenderTwoDialogsSoftwareWindow(benchmark::State& state) {
+    MeasureSoftwareWindow(state, true);
+}
+BENCHMARK(BM_RenderTwoDialogsSoftwareWindow)->Iterations(300)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace pomora
 
