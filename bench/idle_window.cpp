@@ -212,9 +212,11 @@ double OwnPeakRssMb() {
         SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                          size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     pomora::Log quiet;
-    SDL_Renderer* renderer =
-        pomora::CreateWindowRenderer(window, kind, true, probe ? &*probe : nullptr, quiet);
+    // The renderer the game settles on once the probe has answered.
+    std::optional<pomora::GlProbe::Answer> known;
+    if (probe) known = probe->Wait(pomora::kGlProbeTimeout);
     probe.reset();
+    SDL_Renderer* renderer = pomora::CreateWindowRenderer(window, kind, true, quiet, known);
     if (renderer == nullptr) std::_Exit(1);
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) == 0) CopyName(info.name, baseline.renderer);

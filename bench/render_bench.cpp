@@ -31,7 +31,7 @@ Fonts BenchFonts() {
 void Measure(benchmark::State& state, SDL_Renderer* sdl, HeadlessHost& host, bool present,
              uint32_t surfaceFormat = 0) {
     Renderer renderer(sdl, host.World().GetEngine().GetResources(), BenchFonts(),
-                      PictureKeeping::Learn, surfaceFormat);
+                      PictureKeeping::Learn, nullptr, surfaceFormat);
     std::vector<double> samples;
     for (auto _ : state) {
         host.Frames(1);  // the game moves on; its time is not counted

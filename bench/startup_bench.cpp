@@ -4,6 +4,7 @@
 // standard error. Without a display the program runs under SDL's dummy video driver; with
 // DISPLAY set it opens a real window there. The counters give the median and the 99th
 // percentile, and the program's own figure (from main() on, so without loading the binary).
+// A second case measures a player's first start, before the game knows which GL there is.
 //
 // The program is found beside this benchmark (../src/pomora); POMORA_PROGRAM overrides.
 
@@ -126,7 +127,10 @@ double Quantile(std::vector<double> v, double q) {
     return v[static_cast<size_t>(std::lround(q * static_cast<double>(v.size() - 1)))];
 }
 
-void BM_StartToFirstFrame(benchmark::State& state) {
+// Each start goes by the GL's answer that the warm-up kept in the data folder, as every start
+// after a player's first does; with `firstStart` it is removed before each, so that the game
+// asks the GL again, as at a player's very first start.
+void MeasureStarts(benchmark::State& state, bool firstStart) {
     std::filesystem::path program = Program();
     std::filesystem::path dataDir = std::filesystem::temp_directory_path() /
                                     ("pomora-startup-bench-" + std::to_string(getpid()));
@@ -134,6 +138,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     try {
         StartOnce(program, dataDir);  // warm-up: makes the store and fills the file cache
         for (auto _ : state) {
+            if (firstStart) std::filesystem::remove(dataDir / "gl-renderer");
             Start s = StartOnce(program, dataDir);
             spawn.push_back(s.spawnToFrameMs);
             inProcess.push_back(s.inProcessMs);
@@ -149,7 +154,19 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     state.counters["in_process_p50_ms"] = Quantile(inProcess, 0.50);
     state.SetLabel(HasDisplay() ? "real window" : "dummy video driver");
 }
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+    MeasureStarts(state, false);
+}
 BENCHMARK(BM_StartToFirstFrame)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_FirstStartToFirstFrame(benchmark::State& state) {
+    MeasureStarts(state, true);
+}
+BENCHMARK(BM_FirstStartToFirstFrame)
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -34,7 +34,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's GL_RENDERER
-constexpr std::chrono::milliseconds kProbeTimeout{3000};
 
 // The window surface of SDL's software renderer, over shared memory with the X server: without
 // the hint SDL would make that surface a texture of a GL renderer, GL driver and all.
@@ -123,44 +122,60 @@ GlProbe::~GlProbe() {
 }
 
 GlProbe::Answer GlProbe::Wait(std::chrono::milliseconds timeout) {
-    Answer answer;
-    if (_pid <= 0) return answer;
+    return *Look(timeout, true);
+}
+
+std::optional<GlProbe::Answer> GlProbe::Poll(std::chrono::milliseconds timeout) {
+    return Look(timeout, false);
+}
+
+std::optional<GlProbe::Answer> GlProbe::Look(std::chrono::milliseconds timeout, bool block) {
+    if (_pid <= 0) return Answer{};
     const Clock::time_point end = _start + timeout;
-    std::string said;
-    bool ended = false;  // the child closed its output
-    while (!ended) {
+    while (_out >= 0) {
         pollfd p{_out, POLLIN, 0};
-        int ready = poll(&p, 1, MillisLeft(end));
+        int ready = poll(&p, 1, block ? MillisLeft(end) : 0);
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
+        if (ready < 0) return Finish(false, 0);
+        if (ready == 0) {
+            if (MillisLeft(end) == 0) return Finish(false, 0);
+            if (!block) return std::nullopt;
+            continue;
+        }
         char buffer[256];
         ssize_t n = read(_out, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            ended = true;
-        } else if (said.size() < 4096) {
-            said.append(buffer, static_cast<size_t>(n));
+            close(_out);
+            _out = -1;
+        } else if (_said.size() < 4096) {
+            _said.append(buffer, static_cast<size_t>(n));
         }
     }
-    close(_out);
-    _out = -1;
     // Its output closes as it exits; give the exit itself the time that is left.
-    int status = 0;
-    bool exited = false;
-    while (ended) {
-        exited = waitpid(_pid, &status, WNOHANG) == _pid;
-        if (exited || MillisLeft(end) == 0) break;
+    for (;;) {
+        int status = 0;
+        if (waitpid(_pid, &status, WNOHANG) == _pid) return Finish(true, status);
+        if (MillisLeft(end) == 0) return Finish(false, 0);
+        if (!block) return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+// The answer of a child that exited with `status`, or of one that is killed now.
+GlProbe::Answer GlProbe::Finish(bool exited, int status) {
+    if (_out >= 0) close(_out);
+    _out = -1;
+    Answer answer;
     if (!exited) {
         kill(_pid, SIGKILL);
-        waitpid(_pid, &status, 0);
+        waitpid(_pid, nullptr, 0);
         _pid = -1;
         answer.outcome = Outcome::TimedOut;
         return answer;
     }
     _pid = -1;
-    std::string name = said.substr(0, said.find('\n'));
+    std::string name = _said.substr(0, _said.find('\n'));
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !name.empty()) {
         answer.outcome = Outcome::Answered;
         answer.glRenderer = std::move(name);
@@ -236,24 +251,20 @@ void RememberGlAnswer(const std::filesystem::path& dataDir, const std::string& k
     std::filesystem::rename(part, file, ignored);
 }
 
-SDL_Renderer* CreateWindowRenderer(SDL_Window* window, RendererKind kind, bool vsync,
-                                   GlProbe* probe, Log& log,
-                                   const std::optional<GlProbe::Answer>& known,
-                                   std::optional<GlProbe::Answer>* asked) {
+bool AutoWantsGl(const GlProbe::Answer& answer) {
+    return answer.outcome == GlProbe::Outcome::Answered && !IsSoftwareGl(answer.glRenderer);
+}
+
+SDL_Renderer* CreateWindowRenderer(SDL_Window* window, RendererKind kind, bool vsync, Log& log,
+                                   const std::optional<GlProbe::Answer>& known) {
     if (kind == RendererKind::Gl) {
         if (SDL_Renderer* gl = CreateGlRenderer(window, vsync)) return gl;
         log.Write(std::string("renderer: no GL renderer (") + SDL_GetError() +
                   "): drawing in software");
         return CreateSoftwareRenderer(window, vsync);
     }
-    if (kind == RendererKind::Auto && (known || probe != nullptr)) {
-        GlProbe::Answer answer = known ? *known : probe->Wait(kProbeTimeout);
-        if (!known && asked != nullptr) *asked = answer;
-        if (answer.outcome == GlProbe::Outcome::TimedOut)
-            log.Write("renderer: the GL did not answer within 3 s: drawing in software");
-        if (answer.outcome == GlProbe::Outcome::Answered && !IsSoftwareGl(answer.glRenderer)) {
-            if (SDL_Renderer* gl = CreateGlRenderer(window, vsync)) return gl;
-        }
+    if (kind == RendererKind::Auto && known && AutoWantsGl(*known)) {
+        if (SDL_Renderer* gl = CreateGlRenderer(window, vsync)) return gl;
     }
     return CreateSoftwareRenderer(window, vsync);
 }

@@ -33,8 +33,11 @@ inline constexpr std::string_view kGlProbeFlag = "--gl-probe";
 // Whether a GL renderer string names a rasteriser that draws on the CPU.
 bool IsSoftwareGl(std::string_view glRenderer);
 
+// How long the probe may take before the game stops waiting for it and draws in software.
+inline constexpr std::chrono::milliseconds kGlProbeTimeout{3000};
+
 // The probe seen from the game: started by the constructor, so it runs while the game starts
-// up; the destructor kills a child that is still running.
+// up (and draws its first frames); the destructor kills a child that is still running.
 class GlProbe {
 public:
     enum class Outcome { Answered, Failed, TimedOut };
@@ -52,10 +55,17 @@ public:
     // The child's answer; a child still running `timeout` after the start is killed and counts
     // as TimedOut, one that exits without a name (no GL, a crash) as Failed. Once only.
     Answer Wait(std::chrono::milliseconds timeout);
+    // The same answer without waiting: none while the child is still within `timeout` and has
+    // not finished. Once only, like Wait.
+    std::optional<Answer> Poll(std::chrono::milliseconds timeout);
 
 private:
+    std::optional<Answer> Look(std::chrono::milliseconds timeout, bool block);
+    Answer Finish(bool exited, int status);
+
     pid_t _pid = -1;
     int _out = -1;
+    std::string _said;
     std::chrono::steady_clock::time_point _start;
 };
 
@@ -71,13 +81,14 @@ std::optional<GlProbe::Answer> RecallGlAnswer(const std::filesystem::path& dataD
 void RememberGlAnswer(const std::filesystem::path& dataDir, const std::string& key,
                       const GlProbe::Answer& answer);
 
-// Makes the window's renderer as `kind` asks. Auto goes by `known` when given, else asks
-// `probe`, which may be null: no GL; what `probe` answered is left in `asked`.
+// Whether `auto` draws with GL after this answer: only on a GL that is not drawn by the CPU.
+bool AutoWantsGl(const GlProbe::Answer& answer);
+
+// Makes the window's renderer as `kind` asks. Auto goes by `known` when given, else draws in
+// software (the caller may change to GL when a probe answers; see WindowRenderer.h).
 // Writes one line to `log` only when the choice is not what a player would expect: GL asked
-// for and not there, or a probe that did not answer in time. Null when nothing can draw.
-SDL_Renderer* CreateWindowRenderer(SDL_Window* window, RendererKind kind, bool vsync,
-                                   GlProbe* probe, Log& log,
-                                   const std::optional<GlProbe::Answer>& known = std::nullopt,
-                                   std::optional<GlProbe::Answer>* asked = nullptr);
+// for and not there. Null when nothing can draw.
+SDL_Renderer* CreateWindowRenderer(SDL_Window* window, RendererKind kind, bool vsync, Log& log,
+                                   const std::optional<GlProbe::Answer>& known = std::nullopt);
 
 }  // namespace pomora

@@ -4,9 +4,13 @@
 #include "desktop/WindowLoop.h"
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -17,6 +21,7 @@
 #include "desktop/FramePacer.h"
 #include "desktop/PointerTranslator.h"
 #include "desktop/RendererChoice.h"
+#include "desktop/WindowRenderer.h"
 #include "platform/Clock.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/Engine.h"
@@ -25,6 +30,8 @@
 #include "platform/Random.h"
 #include "platform/Resources.h"
 #include "render/Fonts.h"
+#include "render/PictureDecoder.h"
+#include "render/RenderTarget.h"
 #include "render/Renderer.h"
 #include "render/SdlAudio.h"
 
@@ -42,9 +49,10 @@ constexpr int64_t kTrimEveryMicros = 5'000'000;
 // At most 60 frames a second, with vsync or without: more would only cost the player's power.
 constexpr int64_t kFrameMicros = 1'000'000 / 60;
 
+// Started once the game's world is, and ended after everything that used SDL.
 struct SdlSession {
-    bool ok = false;
-    SdlSession() { ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; }
+    SdlSession() = default;
+    bool Start() { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; }
     ~SdlSession() { SDL_Quit(); }
     SdlSession(const SdlSession&) = delete;
     SdlSession& operator=(const SdlSession&) = delete;
@@ -52,9 +60,6 @@ struct SdlSession {
 
 struct WindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
-};
-struct RendererDeleter {
-    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 };
 
 // Window events after which the window shows garbage or nothing until drawn again.
@@ -103,13 +108,22 @@ WindowSize FittingWindowSize() {
 
 int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point processStart,
                   std::ostream& err, const WindowLoopHooks& hooks) {
+#ifdef __GLIBC__
+    // Pictures and their copies are large blocks that come and go with the screens. glibc
+    // would raise its mmap threshold past the first freed backdrop and then keep such blocks in
+    // its heap once freed, some megabytes held for nothing; a fixed threshold hands each back.
+    // The small pictures the decoding threads read would likewise stay in a heap of each
+    // thread's own once the main thread has taken them; one heap for all reuses them.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_ARENA_MAX, 1);
+#endif
     std::string error;
     if (!PrepareDataDir(settings.dataDir, error)) {
         err << "pomora: " << error << "\n";
         return 1;
     }
-    // The GL's answer of an earlier start, or a probe asked at once, so that its answer comes
-    // while the game starts up.
+    // The GL's answer of an earlier start, or a probe asked at once; the window does not wait
+    // for it but draws in software until it answers.
     std::string glKey;
     std::optional<GlProbe::Answer> knownGl;
     std::optional<GlProbe> probe;
@@ -118,11 +132,9 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
         knownGl = RecallGlAnswer(settings.dataDir, glKey);
         if (!knownGl) probe.emplace();
     }
-    std::optional<Fonts> fonts = FindFonts(error);
-    if (!fonts) {
-        err << "pomora: " << error << "\n";
-        return 1;
-    }
+    // Looked for meanwhile: fontconfig takes a few milliseconds.
+    std::string fontError;
+    auto fontsAhead = std::async(std::launch::async, [&fontError] { return FindFonts(fontError); });
 
     Log log;
     log.SetKeepHistory(false);
@@ -138,26 +150,13 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
         return 1;
     }
 
-    // From here on SDL turns SIGINT and SIGTERM into quit events, so they close the game the
-    // way its window does, store saved.
     SdlSession sdl;
-    if (!sdl.ok) {
-        err << "pomora: cannot start SDL: " << SDL_GetError() << "\n";
-        return 1;
-    }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-
-    WindowSize size = settings.window ? *settings.window : FittingWindowSize();
-    std::unique_ptr<SDL_Window, WindowDeleter> window(
-        SDL_CreateWindow("Pomora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                         size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-    if (!window) {
-        err << "pomora: cannot open a window: " << SDL_GetError() << "\n";
-        return 1;
-    }
-    // Outlives everything drawn with it.
-    std::unique_ptr<SDL_Renderer, RendererDeleter> sdlRenderer;
-
+    // Decodes the pictures of the first screen while SDL and the window start; in the form the
+    // renderer most likely to draw them wants (any other converts them as it takes them).
+    bool glLikely = settings.renderer == RendererKind::Gl ||
+                    (settings.renderer == RendererKind::Auto && knownGl && AutoWantsGl(*knownGl));
+    PictureDecoder decoder(glLikely ? static_cast<uint32_t>(SDL_PIXELFORMAT_RGBA32)
+                                    : SoftwareDrawFormat());
     Resources resources(settings.assets);
     RealClock clock;
     Random random;
@@ -168,24 +167,51 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
                         settings.game);
         world.Start();
         Engine& engine = world.GetEngine();
+        decoder.AheadOfScene(engine.GetScene());
 
-        // Made once the world has started, so that a probe of the GL has had that time.
-        std::optional<GlProbe::Answer> asked;
-        sdlRenderer.reset(CreateWindowRenderer(window.get(), settings.renderer, settings.vsync,
-                                               probe ? &*probe : nullptr, log, knownGl, &asked));
-        probe.reset();
-        if (asked) RememberGlAnswer(settings.dataDir, glKey, *asked);
-        if (!sdlRenderer) {
+        // From here on SDL turns SIGINT and SIGTERM into quit events, so they close the game
+        // the way its window does, store saved.
+        if (!sdl.Start()) {
+            err << "pomora: cannot start SDL: " << SDL_GetError() << "\n";
+            return 1;
+        }
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        WindowSize size = settings.window ? *settings.window : FittingWindowSize();
+        std::unique_ptr<SDL_Window, WindowDeleter> window(
+            SDL_CreateWindow("Pomora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                             size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+        if (!window) {
+            err << "pomora: cannot open a window: " << SDL_GetError() << "\n";
+            return 1;
+        }
+        std::optional<Fonts> fonts = fontsAhead.get();
+        if (!fonts) {
+            err << "pomora: " << fontError << "\n";
+            return 1;
+        }
+
+        WindowRenderer view(window.get(), settings.vsync, resources, *fonts, log, &decoder);
+        if (!view.Start(settings.renderer, knownGl)) {
             err << "pomora: cannot draw into the window: " << SDL_GetError() << "\n";
             return 1;
         }
-        SDL_RendererInfo rendererInfo;
-        std::string rendererName =
-            SDL_GetRendererInfo(sdlRenderer.get(), &rendererInfo) == 0 ? rendererInfo.name : "";
+        std::string rendererName = view.Name();
         if (hooks.rendererChosen) hooks.rendererChosen(rendererName);
-        SDL_RenderSetLogicalSize(sdlRenderer.get(), static_cast<int>(Engine::kDesignSize.x),
-                                 static_cast<int>(Engine::kDesignSize.y));
-        Renderer renderer(sdlRenderer.get(), resources, *fonts);
+        // Kept for the next start, which then need not ask.
+        auto takeAnswer = [&](const GlProbe::Answer& answer) {
+            probe.reset();
+            RememberGlAnswer(settings.dataDir, glKey, answer);
+            if (answer.outcome == GlProbe::Outcome::TimedOut)
+                log.Write("renderer: the GL did not answer within 3 s: drawing in software");
+            if (!view.TakeAnswer(answer)) return true;
+            if (view.Sdl() == nullptr) {
+                err << "pomora: cannot draw into the window: " << SDL_GetError() << "\n";
+                return false;
+            }
+            rendererName = view.Name();
+            if (hooks.rendererChosen) hooks.rendererChosen(rendererName);
+            return true;
+        };
         PointerTranslator pointer(Engine::kDesignSize);
 
         FramePacer pacer(kFrameMicros);
@@ -196,7 +222,7 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
         bool running = true;
         auto handle = [&](const SDL_Event& event) {
             if (event.type == SDL_QUIT) running = false;
-            if (LosesPicture(event)) renderer.Expose();
+            if (LosesPicture(event)) view.Scene().Expose();
             if (Leaves(event)) {
                 // A disk that cannot take it now keeps it pending; the game's own saves have
                 // said so and try again, and the game plays on.
@@ -217,10 +243,14 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
             int64_t dt = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
             last = now;
             dt = std::clamp<int64_t>(dt, 0, kMaxFrameMicros);
+            if (probe) {
+                if (auto answer = probe->Poll(kGlProbeTimeout); answer && !takeAnswer(*answer))
+                    return 1;
+            }
             world.Tick(dt);
             // A frame that changed nothing on the screen presents nothing.
-            bool presented = renderer.DrawChanges(engine.GetScene());
-            if (presented) SDL_RenderPresent(sdlRenderer.get());
+            bool presented = view.Scene().DrawChanges(engine.GetScene());
+            if (presented) SDL_RenderPresent(view.Sdl());
             ++frames;
             if (hooks.afterFrame) hooks.afterFrame(world, presented);
 
@@ -237,7 +267,7 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
             shown = shown || presented;
             sinceTrim += dt;
             if (sinceTrim >= kTrimEveryMicros) {
-                renderer.TrimCaches();
+                view.Scene().TrimCaches();
                 sinceTrim = 0;
             }
             if (engine.QuitRequested()) running = false;
@@ -252,6 +282,8 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
             pacer.Next(SteadyClock::now());
         }
         store->Save();
+        // A start too short to hear the probe still keeps its answer for the next.
+        if (probe) RememberGlAnswer(settings.dataDir, glKey, probe->Wait(kGlProbeTimeout));
     } catch (const std::exception& e) {
         // A fault of the shipped data at start-up, or a store that can no longer be written.
         err << "pomora: " << e.what() << "\n";

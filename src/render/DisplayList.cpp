@@ -91,7 +91,8 @@ void DisplayList::Collect(const Node& node, const Affine2D& parent, float parent
         // On the screen, its picture is in use even in frames that do not paint it.
         const Picture* picture = image->GetPicture();
         if (!item.posePicture.empty()) picture = _resources.LoadPicture(item.posePicture);
-        if (picture != nullptr) _pictures.Keep(*picture, m && m->shader == "gray");
+        if (picture != nullptr)
+            _pictures.Keep(*picture, m && m->shader == "gray", !Intersect(touched, inner).Empty());
     }
     const Text* text = node.GetText();
     if (text != nullptr && !text->GetText().empty()) {

@@ -3,11 +3,11 @@
 #include "render/PictureCache.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <vector>
 
 #include "platform/Resources.h"
+#include "render/PictureDecoder.h"
 #include "render/ScaledCopies.h"
 
 namespace pomora {
@@ -18,110 +18,129 @@ std::string PictureKey(const Picture& picture, bool gray) {
     return gray ? picture.path + "\x1fgray" : picture.path;
 }
 
-// A downloaded picture (the player's avatar) is drawn from its bytes, never a file.
-SurfacePtr ReadPicture(const Picture& picture) {
-    if (!picture.encoded) return SurfacePtr{IMG_Load(picture.file.string().c_str())};
-    const std::string& bytes = *picture.encoded;
-    return SurfacePtr{
-        IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)};
-}
+// Smaller pictures are kept: reading them again would cost more than they hold.
+constexpr size_t kReleaseFromBytes = size_t{128} * 1024;
 
-// The pixel of a picture that is one colour all over (the white that backdrops and bars are
-// tinted from), which draws upright as a filled rectangle instead of a copy of the window's
-// size.
-std::optional<uint32_t> SolidColour(const SDL_Surface& s) {
-    if (s.format->BytesPerPixel != 4 || s.w <= 0 || s.h <= 0) return std::nullopt;
-    const auto* first = static_cast<const Uint32*>(s.pixels);
-    for (int y = 0; y < s.h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) +
-                                                          static_cast<ptrdiff_t>(y) * s.pitch);
-        for (int x = 0; x < s.w; ++x) {
-            if (row[x] != *first) return std::nullopt;
-        }
-    }
-    return *first;
-}
-
-// Whether every pixel of a picture is opaque: drawn untinted, it is then copied over what lies
-// below it instead of blended with it, which SDL's software renderer does several times faster.
-bool Opaque(const SDL_Surface& s) {
-    Uint32 alpha = s.format->Amask;
-    if (s.format->BytesPerPixel != 4 || alpha == 0) return false;
-    for (int y = 0; y < s.h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) +
-                                                          static_cast<ptrdiff_t>(y) * s.pitch);
-        for (int x = 0; x < s.w; ++x) {
-            if ((row[x] & alpha) != alpha) return false;
-        }
-    }
-    return true;
-}
-
-// The locked look: the picture's own light and dark, without its colour.
-void MakeGray(SDL_Surface& s) {
-    SDL_LockSurface(&s);
-    for (int y = 0; y < s.h; ++y) {
-        auto* row = static_cast<Uint8*>(s.pixels) + static_cast<ptrdiff_t>(y) * s.pitch;
-        for (int x = 0; x < s.w; ++x) {
-            Uint8* p = row + static_cast<ptrdiff_t>(x) * 4;
-            auto l = static_cast<Uint8>(0.30f * static_cast<float>(p[0]) +
-                                        0.59f * static_cast<float>(p[1]) +
-                                        0.11f * static_cast<float>(p[2]));
-            p[0] = p[1] = p[2] = l;
-        }
-    }
-    SDL_UnlockSurface(&s);
+size_t PixelBytes(const OwnedPicture& p) {
+    return static_cast<size_t>(p.w) * static_cast<size_t>(p.h) * 4;
 }
 
 }  // namespace
 
-PictureCache::PictureCache(RenderTarget& target, ScaledCopies& copies)
-    : _target(target), _copies(copies) {
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+PictureCache::PictureCache(RenderTarget& target, ScaledCopies& copies, PictureDecoder* decoder)
+    : _target(target), _copies(copies), _decoder(decoder) {
+    if (_decoder == nullptr) {
+        _ownDecoder = std::make_unique<PictureDecoder>(_target.DrawFormat());
+        _decoder = _ownDecoder.get();
+    }
+    _copies.SetRestore([this](uint64_t source) { return Restore(source); });
 }
 
-void PictureCache::Keep(const Picture& picture, bool gray) {
-    auto it = _pictures.find(PictureKey(picture, gray));
-    if (it != _pictures.end()) it->second.lastUsed = _target.serial;
+PictureCache::~PictureCache() = default;
+
+void PictureCache::Keep(const Picture& picture, bool gray, bool shown) {
+    std::string key = PictureKey(picture, gray);
+    auto it = _pictures.find(key);
+    if (it == _pictures.end()) {
+        if (!shown) return;
+        _decoder->Ahead(picture, gray);
+        // Counted as it loads: an entry that says how often this frame draws it.
+        it = _pictures.emplace(std::move(key), CachedPicture{}).first;
+        it->second.picture = &picture;
+        it->second.gray = gray;
+    }
+    CachedPicture& c = it->second;
+    c.lastUsed = _target.serial;
+    if (!shown) return;
+    if (c.usesFrame != _target.serial) {
+        c.usesFrame = _target.serial;
+        c.usesLeft = 0;
+    }
+    ++c.usesLeft;
 }
 
 void PictureCache::DropUnusedSince(uint64_t serial) {
+    ReleasePending();
     std::vector<uint64_t> gone;
     std::erase_if(_pictures, [&](const auto& entry) {
         if (entry.second.lastUsed >= serial) return false;
         gone.push_back(entry.second.drawn.source);
+        _bySource.erase(entry.second.drawn.source);
         return true;
     });
     _copies.Drop(gone);
 }
 
+size_t PictureCache::Bytes() const {
+    size_t bytes = 0;
+    for (const auto& [key, c] : _pictures) {
+        if (c.drawn.texture) bytes += PixelBytes(c.drawn);
+    }
+    return bytes;
+}
+
+// The picture whose last item of the frame has been drawn goes, unless it was drawn itself.
+void PictureCache::ReleasePending() {
+    if (_pending.empty()) return;
+    auto it = _pictures.find(_pending);
+    _pending.clear();
+    if (it == _pictures.end()) return;
+    CachedPicture& c = it->second;
+    if (c.held || c.released || !c.drawn.texture) return;
+    if (_copies.DrawsItself(c.drawn.source) || !_copies.HasCopies(c.drawn.source)) {
+        c.held = _copies.DrawsItself(c.drawn.source);
+        return;
+    }
+    c.drawn.texture.reset();
+    c.released = true;
+    _copies.Pin(c.drawn.source, true);
+}
+
+SDL_Texture* PictureCache::Restore(uint64_t source) {
+    auto key = _bySource.find(source);
+    if (key == _bySource.end()) return nullptr;
+    CachedPicture& c = _pictures.at(key->second);
+    if (!c.released || c.picture == nullptr) return c.drawn.texture.get();
+    DecodedPicture decoded = _decoder->Take(*c.picture, c.gray);
+    OwnedPicture again = _target.Adopt(std::move(decoded.surface), source);
+    if (!again.texture) return nullptr;
+    c.drawn.texture = std::move(again.texture);
+    c.released = false;
+    c.held = true;
+    _copies.Pin(source, false);
+    return c.drawn.texture.get();
+}
+
+void PictureCache::DropDecodedAhead() {
+    _decoder->DropUntaken();
+}
+
 Texture PictureCache::Load(const Picture& picture, bool gray) {
+    ReleasePending();
     std::string key = PictureKey(picture, gray);
     auto it = _pictures.find(key);
     if (it == _pictures.end()) {
-        CachedPicture loaded;
-        SurfacePtr file = ReadPicture(picture);
-        if (file) {
-            // The drawing code reads RGBA; most PNGs decode to it already.
-            SurfacePtr s =
-                file->format->format == SDL_PIXELFORMAT_RGBA32
-                    ? std::move(file)
-                    : SurfacePtr{SDL_ConvertSurfaceFormat(file.get(), SDL_PIXELFORMAT_RGBA32, 0)};
-            if (s) {
-                if (gray) MakeGray(*s);
-                loaded.drawn = _target.Adopt(*s);
-                if (loaded.drawn.surface) {
-                    loaded.solid = SolidColour(*loaded.drawn.surface);
-                    loaded.opaque = Opaque(*loaded.drawn.surface);
-                }
-            }
-        }
-        it = _pictures.emplace(std::move(key), std::move(loaded)).first;
+        it = _pictures.emplace(key, CachedPicture{}).first;
+        it->second.picture = &picture;
+        it->second.gray = gray;
     }
-    it->second.lastUsed = _target.serial;
-    Texture t = it->second.drawn.View();
-    t.solid = it->second.solid;
-    t.opaque = it->second.opaque;
+    CachedPicture& c = it->second;
+    if (!c.loaded) {
+        c.loaded = true;
+        DecodedPicture decoded = _decoder->Take(picture, gray);
+        // The software renderer fills a one-colour picture; its pixel is in the drawn format.
+        if (_target.software && _decoder->Format() == _target.DrawFormat()) c.solid = decoded.solid;
+        c.opaque = decoded.opaque;
+        c.drawn = _target.Adopt(std::move(decoded.surface));
+        if (c.drawn.source != 0) _bySource[c.drawn.source] = key;
+    }
+    c.lastUsed = _target.serial;
+    if (c.usesFrame == _target.serial && --c.usesLeft <= 0 && _target.software && !c.held &&
+        !c.solid && c.drawn.texture && PixelBytes(c.drawn) >= kReleaseFromBytes)
+        _pending = key;
+    Texture t = c.drawn.View();
+    t.solid = c.solid;
+    t.opaque = c.opaque;
     return t;
 }
 

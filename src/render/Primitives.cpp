@@ -54,7 +54,8 @@ void Primitives::CopyUpright(const Texture& t, SDL_FPoint topLeft, SDL_FPoint bo
         return;
     if (t.solid) {
         SDL_Color solid;
-        SDL_GetRGBA(*t.solid, t.surface->format, &solid.r, &solid.g, &solid.b, &solid.a);
+        static SDL_PixelFormat* const format = SDL_AllocFormat(SoftwareDrawFormat());
+        SDL_GetRGBA(*t.solid, format, &solid.r, &solid.g, &solid.b, &solid.a);
         auto times = [](Uint8 a, Uint8 b) { return static_cast<Uint8>((a * b + 127) / 255); };
         SDL_RenderSetScale(sdl, 1, 1);
         FillUpright({x0, y0, w, h}, {times(solid.r, c.r), times(solid.g, c.g), times(solid.b, c.b),
@@ -83,6 +84,8 @@ void Primitives::CopyUpright(const Texture& t, SDL_FPoint topLeft, SDL_FPoint bo
         SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
         SDL_Rect dst{x0, y0, w, h};
         SDL_RenderCopy(sdl, copy, &src, &dst);
+        // The picture's own texture is also drawn as triangles, which must blend.
+        SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
         Replaced(dst);
     } else if (static_cast<int64_t>(inner.w) * inner.h * 4 >= static_cast<int64_t>(src.w) * src.h) {
         int dx = x0 - src.x, dy = y0 - src.y;  // from the copy's pixels to the output's

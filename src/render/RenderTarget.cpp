@@ -33,8 +33,17 @@ RenderTarget::RenderTarget(SDL_Renderer* renderer, uint32_t surfaceFormat)
     // row by row, a blended one without swapping channels.
     Uint32 out = OutputFormat();
     copyFormat = out == SDL_PIXELFORMAT_ABGR8888 || out == SDL_PIXELFORMAT_BGR888
-                     ? SDL_PIXELFORMAT_ABGR8888
-                     : SDL_PIXELFORMAT_ARGB8888;
+                     ? static_cast<uint32_t>(SDL_PIXELFORMAT_ABGR8888)
+                     : SoftwareDrawFormat();
+}
+
+uint32_t RenderTarget::OutputFormat() const {
+    if (SDL_Texture* texture = SDL_GetRenderTarget(sdl)) {
+        Uint32 format = 0;
+        return SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) == 0 ? format : 0;
+    }
+    if (SDL_Window* window = SDL_RenderGetWindow(sdl)) return SDL_GetWindowPixelFormat(window);
+    return _surfaceFormat;
 }
 
 void RenderTarget::BeginFrame() {
@@ -73,30 +82,53 @@ PixelRect RenderTarget::ClipPixels(const Rect& b) const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-uint32_t RenderTarget::OutputFormat() const {
-    if (SDL_Texture* texture = SDL_GetRenderTarget(sdl)) {
-        Uint32 format = 0;
-        return SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) == 0 ? format : 0;
-    }
-    if (SDL_Window* window = SDL_RenderGetWindow(sdl)) return SDL_GetWindowPixelFormat(window);
-    return _surfaceFormat;
-}
-
-OwnedPicture RenderTarget::Adopt(SDL_Surface& s) {
+OwnedPicture RenderTarget::Adopt(SurfacePtr s, uint64_t source) {
     OwnedPicture picture;
-    picture.w = s.w;
-    picture.h = s.h;
+    if (!s) return picture;
+    picture.w = s->w;
+    picture.h = s->h;
     if (software) {
-        picture.surface.reset(SDL_ConvertSurfaceFormat(&s, copyFormat, 0));
-        if (picture.surface) picture.source = ++_lastSource;
+        // The picture is kept once: drawn from this texture at its own size and read for its
+        // copies at others, never beside a surface of the same pixels.
+        if (s->format->format != copyFormat)
+            s.reset(SDL_ConvertSurfaceFormat(s.get(), copyFormat, 0));
+        if (!s) return picture;
+        picture.texture.reset(
+            SDL_CreateTexture(sdl, copyFormat, SDL_TEXTUREACCESS_STREAMING, s->w, s->h));
+        if (!picture.texture ||
+            SDL_UpdateTexture(picture.texture.get(), nullptr, s->pixels, s->pitch) != 0) {
+            picture.texture.reset();
+            return picture;
+        }
+        SDL_SetTextureBlendMode(picture.texture.get(), SDL_BLENDMODE_BLEND);
+        picture.source = source != 0 ? source : ++_lastSource;
     } else {
-        picture.texture.reset(SDL_CreateTextureFromSurface(sdl, &s));
+        picture.texture.reset(SDL_CreateTextureFromSurface(sdl, s.get()));
         if (picture.texture) {
             SDL_SetTextureBlendMode(picture.texture.get(), SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(picture.texture.get(), SDL_ScaleModeLinear);
         }
     }
     return picture;
+}
+
+// SDL's software renderer keeps a streaming texture's pixels in a surface and hands out that
+// memory itself when the texture is locked; unlocking copies nothing back.
+SurfacePtr RenderTarget::Pixels(SDL_Texture* texture, int w, int h) const {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!software || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return {};
+    SurfacePtr view{SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, copyFormat)};
+    SDL_UnlockTexture(texture);
+    return view;
+}
+
+uint32_t RenderTarget::DrawFormat() const {
+    return software ? copyFormat : static_cast<Uint32>(SDL_PIXELFORMAT_RGBA32);
+}
+
+uint32_t SoftwareDrawFormat() {
+    return SDL_PIXELFORMAT_ARGB8888;
 }
 
 }  // namespace pomora

@@ -33,30 +33,30 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-// A picture as the drawing code sees it; the caches own it. Under the GL renderer it is a
-// texture; under the software renderer, its pixels, drawn through copies.
+// A picture as the drawing code sees it; the caches own it. Under the GL renderer a texture;
+// under the software renderer a texture too, whose pixels are read for the picture's copies at
+// other sizes (ScaledCopies) and which is drawn itself at its own size.
 struct Texture {
     SDL_Texture* texture = nullptr;
-    SDL_Surface* surface = nullptr;
-    uint64_t source = 0;  // names the picture among the copies
+    uint64_t source = 0;  // software: names the picture among the copies
     int w = 0;
     int h = 0;
     std::optional<uint32_t> solid;  // software: every pixel of the picture is this one
     bool opaque = false;            // software: every pixel of the picture is opaque
 
-    bool Valid() const { return texture != nullptr || surface != nullptr; }
+    // A software picture whose pixels are let go is still drawn, through its copies.
+    bool Valid() const { return texture != nullptr || source != 0; }
 };
 
 // A picture made drawable, owned by the cache that keeps it.
 struct OwnedPicture {
-    TexturePtr texture;  // the GL renderer's
-    SurfacePtr surface;  // the software renderer's
+    TexturePtr texture;
     uint64_t source = 0;
     int w = 0;
     int h = 0;
 
-    bool Valid() const { return texture || surface; }
-    Texture View() const { return {texture.get(), surface.get(), source, w, h, {}, false}; }
+    bool Valid() const { return static_cast<bool>(texture); }
+    Texture View() const { return {texture.get(), source, w, h, {}, false}; }
 };
 
 // The entry of a cache (a map to values with a `lastUsed` serial) drawn least recently before
@@ -72,6 +72,10 @@ typename Cache::iterator LeastRecentlyUsed(Cache& cache, uint64_t serial) {
     return oldest;
 }
 
+// The pixel format pictures are drawn from under SDL's software renderer in a window of the
+// usual X visual (RenderTarget::DrawFormat tells each target's own).
+uint32_t SoftwareDrawFormat();
+
 struct RenderTarget {
     // The renderer stays the caller's. `surfaceFormat`: the pixel format of the surface a
     // software renderer made with SDL_CreateSoftwareRenderer draws on, which SDL does not tell.
@@ -85,9 +89,15 @@ struct RenderTarget {
     PixelRect Pixels(const Rect& b) const;
     // The output pixels whose centres a clipping rectangle holds.
     PixelRect ClipPixels(const Rect& b) const;
-    // `s` in the form this target draws from: a texture under the GL renderer; under the
-    // software renderer its pixels, named among the copies. Neither when it cannot be made.
-    OwnedPicture Adopt(SDL_Surface& s);
+    // `s` in the form this target draws from: a texture; under the software renderer one in
+    // DrawFormat() whose pixels can be read, named among the copies (by `source` when given:
+    // a picture read again). Not Valid when it cannot be made.
+    OwnedPicture Adopt(SurfacePtr s, uint64_t source = 0);
+    // Under the software renderer: the pixels of a texture made by Adopt, as a surface that
+    // lives until the texture changes or goes. Null when they cannot be read.
+    SurfacePtr Pixels(SDL_Texture* texture, int w, int h) const;
+    // The pixel format pictures are best decoded into for this target.
+    uint32_t DrawFormat() const;
     // The pixel format of what is drawn on now (a texture, the window, the caller's surface);
     // 0 when it is not known.
     uint32_t OutputFormat() const;

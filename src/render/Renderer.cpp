@@ -2,6 +2,7 @@
 //
 //   RenderTarget   the SDL renderer and the frame being drawn on it
 //   PictureCache   the scene's pictures, loaded when first drawn
+//   PictureDecoder their decoding, on worker threads ahead of the paint
 //   ScaledCopies   the software renderer's copies of pictures at their drawn sizes
 //   Primitives     quads, nine-slices, radial fills and flat patches, cut exactly at a clip
 //   MaskLayer      the tutorial's dimming mask with its rectangular or circular hole
@@ -43,11 +44,11 @@ namespace pomora {
 // renderer that made them (the caller's) and the fonts before SDL_ttf stops.
 struct Renderer::Impl {
     Impl(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts, PictureKeeping keeping,
-         uint32_t surfaceFormat)
+         PictureDecoder* decoder, uint32_t surfaceFormat)
         : target(sdl, surfaceFormat),
           faces(fonts),
           copies(target),
-          pictures(target, copies),
+          pictures(target, copies, decoder),
           texts(target, faces, copies),
           primitives(target, copies),
           masks(target, primitives),
@@ -67,8 +68,8 @@ struct Renderer::Impl {
 };
 
 Renderer::Renderer(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts,
-                   PictureKeeping keeping, uint32_t surfaceFormat)
-    : _impl(std::make_unique<Impl>(sdl, resources, fonts, keeping, surfaceFormat)) {}
+                   PictureKeeping keeping, PictureDecoder* decoder, uint32_t surfaceFormat)
+    : _impl(std::make_unique<Impl>(sdl, resources, fonts, keeping, decoder, surfaceFormat)) {}
 
 Renderer::~Renderer() = default;
 
@@ -90,6 +91,7 @@ void Renderer::TrimCaches() {
     Impl& impl = *_impl;
     uint64_t keepFrom = std::min(impl.trimMark, impl.target.serial);
     impl.pictures.DropUnusedSince(keepFrom);
+    impl.pictures.DropDecodedAhead();
     impl.texts.DropUnusedSince(keepFrom);
     impl.copies.DropUnusedSince(keepFrom);
     impl.trimMark = impl.target.serial;
@@ -98,6 +100,7 @@ void Renderer::TrimCaches() {
 RendererStats Renderer::Stats() const {
     RendererStats s = _impl->painter.Stats();
     s.pictures = _impl->pictures.Count();
+    s.pictureBytes = _impl->pictures.Bytes();
     s.texts = _impl->texts.Count();
     s.textBytes = _impl->texts.Bytes();
     s.copies = _impl->copies.Count();

@@ -24,6 +24,7 @@
 
 namespace pomora {
 
+class PictureDecoder;
 class Resources;
 class Scene;
 
@@ -32,6 +33,7 @@ struct RendererStats {
     int64_t paintedPixels = 0;  // output pixels painted again in the last frame
     size_t passes = 0;          // rectangles painted in the last frame
     size_t pictures = 0;        // pictures loaded
+    size_t pictureBytes = 0;    // their own pixels held (the software renderer lets go of some)
     size_t texts = 0;           // laid-out texts cached
     size_t textBytes = 0;
     size_t copies = 0;  // the software renderer's pictures at their drawn sizes
@@ -49,11 +51,13 @@ enum class PictureKeeping { Learn, Canvas };
 class Renderer {
 public:
     // `sdl` is any SDL renderer (a window's, or a software one over a surface). The caller
-    // sets its logical size to the design size and owns it. For a software renderer over a
-    // surface, `surfaceFormat` names the surface's pixel format, which SDL does not tell: with
-    // it, see-through fills (a dialog's dim) take SDL's fast blitter.
+    // sets its logical size to the design size and owns it. Pictures are decoded by `decoder`
+    // when given (it outlives this; see PictureDecoder.h), else by the renderer's own. For a
+    // software renderer over a surface, `surfaceFormat` names the surface's pixel format, which
+    // SDL does not tell: with it, see-through fills (a dialog's dim) take SDL's fast blitter.
     Renderer(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts,
-             PictureKeeping keeping = PictureKeeping::Learn, uint32_t surfaceFormat = 0);
+             PictureKeeping keeping = PictureKeeping::Learn, PictureDecoder* decoder = nullptr,
+             uint32_t surfaceFormat = 0);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

@@ -56,22 +56,27 @@ SDL_Rect OpaquePart(const SDL_Surface& s) {
 
 SDL_Texture* ScaledCopies::CopyAt(const Texture& t, SDL_Rect& src, int outW, int outH,
                                   SDL_Rect* opaque) {
-    bool unscaled = src.w == outW && src.h == outH;
-    // Unscaled, any part is drawn from the copy of the whole picture at its own size.
-    Key key = unscaled ? Key{t.source, 0, 0, t.w, t.h, t.w, t.h}
-                       : Key{t.source, src.x, src.y, src.w, src.h, outW, outH};
+    if (opaque != nullptr) *opaque = {0, 0, 0, 0};
+    // Unscaled, any part is drawn from the picture itself.
+    if (src.w == outW && src.h == outH) {
+        SDL_Texture* itself = Itself(t);
+        // An opaque picture is drawn whole without blending: no part of it needs finding.
+        if (itself != nullptr && opaque != nullptr && _target.software && !t.opaque)
+            *opaque = OwnOpaquePart(t, itself);
+        return itself;
+    }
+    Key key{t.source, src.x, src.y, src.w, src.h, outW, outH};
     auto it = _copies.find(key);
     if (it == _copies.end()) {
-        if (t.surface == nullptr) return nullptr;
+        SDL_Texture* from = t.texture != nullptr ? t.texture
+                            : _restore           ? _restore(t.source)
+                                                 : nullptr;
+        if (from == nullptr) return nullptr;
+        SurfacePtr pixels = _target.Pixels(from, t.w, t.h);
+        if (!pixels) return nullptr;
         ForgetPassedSizes(key);
         Copy made;
-        if (unscaled) {
-            made.texture.reset(SDL_CreateTextureFromSurface(_target.sdl, t.surface));
-            // An opaque picture is drawn whole without blending: no part of it needs finding.
-            if (!t.opaque) made.opaque = OpaquePart(*t.surface);
-        } else {
-            made.texture = Scaled(*t.surface, src, outW, outH, made.opaque, !t.opaque);
-        }
+        made.texture = Scaled(*pixels, src, outW, outH, made.opaque, !t.opaque);
         if (!made.texture) return nullptr;
         SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
         made.bytes = static_cast<size_t>(key.outW) * static_cast<size_t>(key.outH) * 4;
@@ -83,15 +88,46 @@ SDL_Texture* ScaledCopies::CopyAt(const Texture& t, SDL_Rect& src, int outW, int
         ++it->second.frames;
         KeepInBudget();
     }
-    if (!unscaled) src = {0, 0, outW, outH};
+    src = {0, 0, outW, outH};
     if (opaque != nullptr) *opaque = it->second.opaque;
     return it->second.texture.get();
 }
 
+// Found once per picture: its pixels do not change while it lives, and one read again after it
+// let them go is decoded the same.
+SDL_Rect ScaledCopies::OwnOpaquePart(const Texture& t, SDL_Texture* itself) {
+    auto found = _ownOpaque.find(t.source);
+    if (found != _ownOpaque.end()) return found->second;
+    SDL_Rect part{0, 0, 0, 0};
+    if (SurfacePtr pixels = _target.Pixels(itself, t.w, t.h)) part = OpaquePart(*pixels);
+    _ownOpaque.emplace(t.source, part);
+    return part;
+}
+
 SDL_Texture* ScaledCopies::Whole(const Texture& t) {
+    return Itself(t);
+}
+
+SDL_Texture* ScaledCopies::Itself(const Texture& t) {
     if (!_target.software) return t.texture;
-    SDL_Rect all{0, 0, t.w, t.h};
-    return CopyAt(t, all, t.w, t.h);
+    _drawnItself.insert(t.source);
+    if (t.texture != nullptr) return t.texture;
+    return _restore ? _restore(t.source) : nullptr;
+}
+
+bool ScaledCopies::HasCopies(uint64_t source) const {
+    for (const auto& [key, copy] : _copies) {
+        if (key.source == source) return true;
+    }
+    return false;
+}
+
+void ScaledCopies::Pin(uint64_t source, bool pinned) {
+    if (pinned) {
+        _pinned.insert(source);
+    } else {
+        _pinned.erase(source);
+    }
 }
 
 // The part `src` of `from` scaled to w x h, written straight into a new texture's pixels, which
@@ -110,12 +146,13 @@ TexturePtr ScaledCopies::Scaled(SDL_Surface& from, const SDL_Rect& src, int w, i
     return done ? std::move(texture) : TexturePtr{};
 }
 
-// A picture whose size is tweened is drawn at a new size in each frame; the sizes it has
-// passed through (drawn once, not in this frame) go as the next is made, so that a tween
-// neither fills the budget nor pushes out the copies the rest of the screen uses.
+// A picture whose size is tweened is drawn at a new size in each frame, and one that fills up
+// (a progress bar) at a new part and size; the copies it has passed through (drawn once, not in
+// this frame) go as the next is made, so that a tween neither fills the budget nor pushes out
+// the copies the rest of the screen uses.
 void ScaledCopies::ForgetPassedSizes(const Key& key) {
     std::erase_if(_copies, [&](const auto& entry) {
-        bool passed = entry.first.SamePart(key) && entry.second.frames == 1 &&
+        bool passed = entry.first.source == key.source && entry.second.frames == 1 &&
                       entry.second.lastUsed < _target.serial;
         if (passed) _bytes -= entry.second.bytes;
         return passed;
@@ -135,6 +172,11 @@ void ScaledCopies::KeepInBudget() {
 }
 
 void ScaledCopies::Drop(const std::vector<uint64_t>& sources) {
+    for (uint64_t source : sources) {
+        _pinned.erase(source);
+        _drawnItself.erase(source);
+        _ownOpaque.erase(source);
+    }
     if (sources.empty() || _copies.empty()) return;
     std::erase_if(_copies, [&](const auto& entry) {
         bool gone = std::find(sources.begin(), sources.end(), entry.first.source) != sources.end();
@@ -145,7 +187,7 @@ void ScaledCopies::Drop(const std::vector<uint64_t>& sources) {
 
 void ScaledCopies::DropUnusedSince(uint64_t serial) {
     std::erase_if(_copies, [&](const auto& entry) {
-        bool old = entry.second.lastUsed < serial;
+        bool old = entry.second.lastUsed < serial && _pinned.count(entry.first.source) == 0;
         if (old) _bytes -= entry.second.bytes;
         return old;
     });

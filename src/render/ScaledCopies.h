@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "render/RenderTarget.h"
@@ -24,15 +25,26 @@ class ScaledCopies {
 public:
     explicit ScaledCopies(RenderTarget& target) : _target(target) {}
 
-    // The texture to draw the part `src` of `t` from at outW x outH output pixels; `src`
-    // becomes the part of that texture to draw. Null when it cannot be made. `opaque`, when
-    // given, is set to the largest rectangle of the texture whose pixels are all opaque
-    // (empty for small copies, which are not searched).
+    // The texture to draw the part `src` of `t` from at outW x outH output pixels: the picture
+    // itself when unscaled, else a copy, and `src` becomes the part of it to draw. Null when
+    // it cannot be made. `opaque`, when given, is set to the largest rectangle of that texture
+    // whose pixels are all opaque (empty for small ones, which are not searched).
     SDL_Texture* CopyAt(const Texture& t, SDL_Rect& src, int outW, int outH,
                         SDL_Rect* opaque = nullptr);
-    // The whole picture at its own size, for the triangles of turned pictures and fills; under
-    // the GL renderer the picture's own texture.
+    // The whole picture at its own size, for the triangles of turned pictures and fills: the
+    // picture's own texture.
     SDL_Texture* Whole(const Texture& t);
+
+    // Where the pixels of a picture whose own texture was let go come from again.
+    void SetRestore(std::function<SDL_Texture*(uint64_t source)> restore) {
+        _restore = std::move(restore);
+    }
+    // Whether the picture was drawn from itself (at its own size, or turned) rather than only
+    // through copies; whether it has copies.
+    bool DrawsItself(uint64_t source) const { return _drawnItself.count(source) != 0; }
+    bool HasCopies(uint64_t source) const;
+    // A pinned picture's copies are all there is of it: they stay while it does.
+    void Pin(uint64_t source, bool pinned);
 
     // The copies of pictures and texts that are gone.
     void Drop(const std::vector<uint64_t>& sources);
@@ -53,9 +65,6 @@ private:
         int outW = 0;
         int outH = 0;
 
-        bool SamePart(const Key& o) const {
-            return source == o.source && x == o.x && y == o.y && w == o.w && h == o.h;
-        }
         friend bool operator==(const Key&, const Key&) = default;
     };
 
@@ -79,12 +88,18 @@ private:
     // `opaque` is set to the copy's largest opaque part when `findOpaque`.
     TexturePtr Scaled(SDL_Surface& from, const SDL_Rect& src, int w, int h, SDL_Rect& opaque,
                       bool findOpaque);
+    SDL_Rect OwnOpaquePart(const Texture& t, SDL_Texture* itself);
+    SDL_Texture* Itself(const Texture& t);
     void ForgetPassedSizes(const Key& key);
     void KeepInBudget();
 
     RenderTarget& _target;
     std::unordered_map<Key, Copy, KeyHash> _copies;
     size_t _bytes = 0;
+    std::function<SDL_Texture*(uint64_t)> _restore;
+    std::unordered_set<uint64_t> _drawnItself;
+    std::unordered_set<uint64_t> _pinned;
+    std::unordered_map<uint64_t, SDL_Rect> _ownOpaque;  // by source: see OwnOpaquePart
 };
 
 }  // namespace pomora

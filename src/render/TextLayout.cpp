@@ -214,7 +214,7 @@ TextImage* TextLayout::Layout(const Text& text, float maxWidth) {
     }
 
     TextImage image;
-    image.drawn = _target.Adopt(*target);
+    image.drawn = _target.Adopt(std::move(canvasSurface));
     if (!image.drawn.Valid()) return nullptr;
     image.width = static_cast<float>(surfaceW) / zoom;
     image.height = static_cast<float>(surfaceH) / zoom;

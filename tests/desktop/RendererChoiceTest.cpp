@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "desktop/RendererChoice.h"
 #include "support/ChildProcess.h"
@@ -62,13 +63,23 @@ TEST(RendererChoice, TheProbeCountsOnlyANameFromAChildThatExitedWell) {
                                << "[ \"$1\" = \"" << kGlProbeFlag << "\" ] || exit 9\n"
                                << c.script << "\n";
         chmod(program.c_str(), 0700);
-        auto started = std::chrono::steady_clock::now();
-        GlProbe probe(program.string());
-        GlProbe::Answer answer = probe.Wait(500ms);
-        EXPECT_EQ(answer.outcome, c.outcome);
-        EXPECT_EQ(answer.glRenderer, c.name);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s)
-            << "a hanging probe was waited for";
+        // Waited for, and asked once a frame by a window that draws meanwhile.
+        for (bool waited : {true, false}) {
+            SCOPED_TRACE(waited ? "waited for" : "polled");
+            auto started = std::chrono::steady_clock::now();
+            GlProbe probe(program.string());
+            std::optional<GlProbe::Answer> answer;
+            if (waited) answer = probe.Wait(500ms);
+            while (!answer && std::chrono::steady_clock::now() - started < 5s) {
+                answer = probe.Poll(500ms);
+                if (!answer) std::this_thread::sleep_for(5ms);
+            }
+            ASSERT_TRUE(answer) << "no answer";
+            EXPECT_EQ(answer->outcome, c.outcome);
+            EXPECT_EQ(answer->glRenderer, c.name);
+            EXPECT_LT(std::chrono::steady_clock::now() - started, 5s)
+                << "a hanging probe was waited for";
+        }
     }
     GlProbe missing((dir / "nowhere").string());
     EXPECT_EQ(missing.Wait(500ms).outcome, GlProbe::Outcome::Failed);

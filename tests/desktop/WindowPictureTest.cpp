@@ -21,6 +21,7 @@
 
 #include "desktop/DesktopSettings.h"
 #include "desktop/RendererChoice.h"
+#include "desktop/WindowRenderer.h"
 #include "dialogs/DialogException.h"
 #include "platform/Log.h"
 #include "render/Renderer.h"
@@ -115,7 +116,7 @@ TEST_F(WindowPicture, PaintedByPartsItIsThePictureDrawnWholeOnTheHomeScreenAndAD
                                      size.w, size.h, 0));
                 ASSERT_TRUE(window) << SDL_GetError();
                 std::unique_ptr<SDL_Renderer, RendererDeleter> sdl(
-                    CreateWindowRenderer(window.get(), kind, false, nullptr, log));
+                    CreateWindowRenderer(window.get(), kind, false, log));
                 ASSERT_TRUE(sdl) << SDL_GetError();
                 SDL_RendererInfo info;
                 ASSERT_EQ(SDL_GetRendererInfo(sdl.get(), &info), 0);
@@ -156,6 +157,46 @@ TEST_F(WindowPicture, PaintedByPartsItIsThePictureDrawnWholeOnTheHomeScreenAndAD
             }
         }
     }
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+}
+
+// A first start draws in software at once; when the GL probe then names a graphics card the
+// window goes over to GL and shows the same scene, drawn whole. A CPU-drawn GL changes nothing.
+TEST_F(WindowPicture, AWindowDrawingInSoftwareGoesOverToGlWhenTheProbeNamesACard) {
+    Launch(WithBoard({1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    host->Advance(2);
+    Scene& scene = host->World().GetEngine().GetScene();
+    Resources& resources = host->World().GetEngine().GetResources();
+    Fonts fonts = TestFonts();
+    Log log;
+    std::unique_ptr<SDL_Window, WindowDeleter> window(
+        SDL_CreateWindow("switch", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 375, 667, 0));
+    ASSERT_TRUE(window) << SDL_GetError();
+    WindowRenderer view(window.get(), false, resources, fonts, log);
+    ASSERT_TRUE(view.Start(RendererKind::Auto, std::nullopt));
+    EXPECT_EQ(view.Name(), "software");
+    EXPECT_TRUE(view.Scene().DrawChanges(scene));
+    SDL_RenderPresent(view.Sdl());
+
+    using Outcome = GlProbe::Outcome;
+    for (const GlProbe::Answer& stays :
+         {GlProbe::Answer{Outcome::Answered, "llvmpipe (LLVM 15.0.6, 256 bits)"},
+          GlProbe::Answer{Outcome::Failed, ""}, GlProbe::Answer{Outcome::TimedOut, ""}}) {
+        EXPECT_FALSE(view.TakeAnswer(stays)) << stays.glRenderer;
+        EXPECT_EQ(view.Name(), "software");
+    }
+    // This display's GL is Mesa's, told to be a card's, as a real card's would be.
+    ASSERT_TRUE(view.TakeAnswer({Outcome::Answered, "AMD Radeon RX 6600"}));
+    ASSERT_NE(view.Sdl(), nullptr) << SDL_GetError();
+    EXPECT_EQ(view.Name(), "opengl");
+    EXPECT_TRUE(view.Scene().DrawChanges(scene)) << "the new renderer drew nothing";
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(view.Sdl(), &w, &h);
+    std::vector<Uint8> switched = Read(view.Sdl(), w, h);
+    Renderer whole(view.Sdl(), resources, fonts);
+    whole.Draw(scene);
+    EXPECT_EQ(Differing(switched, Read(view.Sdl(), w, h)), 0u);
+    EXPECT_FALSE(view.TakeAnswer({Outcome::Answered, "AMD Radeon RX 6600"})) << "twice";
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
 

@@ -292,8 +292,9 @@ TEST_F(RendererTest, PaintedByPartsInSoftwareItIsThePictureDrawnWhole) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) +
                      (c.keeping == PictureKeeping::Canvas ? " canvas" : " learnt"));
         SoftwareTarget byParts(c.w, c.h), drawnWhole(c.w, c.h);
-        Renderer kept(byParts.sdl, resources, fonts, c.keeping, byParts.surface->format->format);
-        Renderer whole(drawnWhole.sdl, resources, fonts, PictureKeeping::Learn,
+        Renderer kept(byParts.sdl, resources, fonts, c.keeping, nullptr,
+                      byParts.surface->format->format);
+        Renderer whole(drawnWhole.sdl, resources, fonts, PictureKeeping::Learn, nullptr,
                        drawnWhole.surface->format->format);
         int64_t painted = 0;
         int changed = 0;
@@ -652,9 +653,9 @@ TEST_F(RendererPixels, EveryKindOfDrawingPaintedInPartsInSoftwareIsThePictureDra
     for (auto [w, h] : {std::pair{540, 960}, std::pair{810, 1440}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         SoftwareTarget byParts(w, h), drawnWhole(w, h);
-        Renderer kept(byParts.sdl, resources, TestFonts(), PictureKeeping::Learn,
+        Renderer kept(byParts.sdl, resources, TestFonts(), PictureKeeping::Learn, nullptr,
                       byParts.surface->format->format);
-        Renderer whole(drawnWhole.sdl, resources, TestFonts(), PictureKeeping::Learn,
+        Renderer whole(drawnWhole.sdl, resources, TestFonts(), PictureKeeping::Learn, nullptr,
                        drawnWhole.surface->format->format);
         // Two passes across the screen, each crossing every item.
         for (int frame = 0; frame <= 60; ++frame) {
@@ -722,7 +723,7 @@ TEST_F(RendererPixels, OpaqueAndSeeThroughPartsComeOutAsTheirBlend) {
         SurfacePtrForTest surface{SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, t.format)};
         SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface.get());
         {
-            Renderer renderer(sdl, resources, TestFonts(), PictureKeeping::Learn,
+            Renderer renderer(sdl, resources, TestFonts(), PictureKeeping::Learn, nullptr,
                               t.told ? t.format : 0);
             renderer.Draw(engine.GetScene());
             SDL_RenderFlush(sdl);
@@ -796,13 +797,13 @@ TEST_F(RendererPixels, WhatAnOpaquePictureCoversIsLeftOutOnlyWhileItCoversIt) {
         {"gone", [] {}},
     };
     SoftwareTarget kept(750, 1334), fresh(750, 1334);
-    Renderer renderer(kept.sdl, resources, TestFonts(), PictureKeeping::Learn,
+    Renderer renderer(kept.sdl, resources, TestFonts(), PictureKeeping::Learn, nullptr,
                       kept.surface->format->format);
     for (const auto& [what, change] : steps) {
         SCOPED_TRACE(what);
         change();
         renderer.Draw(engine.GetScene());
-        Renderer once(fresh.sdl, resources, TestFonts(), PictureKeeping::Learn,
+        Renderer once(fresh.sdl, resources, TestFonts(), PictureKeeping::Learn, nullptr,
                       fresh.surface->format->format);
         once.Draw(engine.GetScene());
         ASSERT_EQ(kept.Differing(fresh), 0u);
@@ -844,6 +845,55 @@ TEST_F(RendererPixels, ATweenedSizeKeepsTheCopiesOfWhatStaysStill) {
         // The background's copy, the one size in use, and at most the one before it.
         ASSERT_LE(stats.copyBytes, still + 2 * 4 * 380 * 380) << "frame " << frame;
     }
+}
+
+// A bar that fills up is drawn from a new part of its picture at a new size in every frame
+// (the loading screen's): the parts it has passed go, as a tween's sizes do.
+TEST_F(RendererPixels, AFillingBarKeepsOnlyTheCopyItShows) {
+    SoftwareTarget target(810, 1440);
+    Renderer renderer(target.sdl, resources, TestFonts());
+    Node& bar = Box(Root(), {75, 300, 600, 32});
+    Image& fill = bar.AddImage();
+    fill.SetPicture(resources.LoadPicture("Texture/ui/progress_fill"));
+    fill.SetFillMethod(FillMethod::Horizontal);
+    for (int frame = 1; frame <= 100; ++frame) {
+        fill.SetFillAmount(0.01f * static_cast<float>(frame));
+        renderer.DrawChanges(engine.GetScene());
+        RendererStats stats = renderer.Stats();
+        // The part in use, and at most the one before it.
+        ASSERT_LE(stats.copies, 2u) << "frame " << frame;
+        ASSERT_LE(stats.copyBytes, 2u * 4 * 650 * 36) << "frame " << frame;
+    }
+}
+
+// Under the software renderer a backdrop drawn only through its copy at the window's size lets
+// go of its own pixels; painted again in parts it is the picture drawn whole, and drawn at a new
+// size it is read again, the same as a renderer that kept it.
+TEST_F(RendererPixels, ABackdropDrawnThroughItsCopyLetsGoOfItsPixelsAndReadsThemAgain) {
+    SoftwareTarget kept(810, 1440), whole(810, 1440);
+    Renderer renderer(kept.sdl, resources, TestFonts());
+    Node& backdrop = Box(Root(), {0, 0, 750, 1334});
+    backdrop.AddImage().SetPicture(resources.LoadPicture("Texture/ui/bg_home"));
+    Node& fruit = Box(Root(), {300, 600, 100, 100});
+    fruit.AddImage().SetPicture(resources.LoadPicture("Texture/items/8"));
+    auto sameAsWhole = [&] {
+        Renderer fresh(whole.sdl, resources, TestFonts());
+        fresh.Draw(engine.GetScene());
+        return kept.Differing(whole);
+    };
+    ASSERT_TRUE(renderer.DrawChanges(engine.GetScene()));
+    for (int frame = 1; frame <= 5; ++frame) {
+        fruit.SetPosition({350.0f + 20.0f * static_cast<float>(frame), 650, 0});
+        ASSERT_TRUE(renderer.DrawChanges(engine.GetScene()));
+    }
+    // Only the small fruit's own pixels are held; the backdrop is its copy alone.
+    EXPECT_LE(renderer.Stats().pictureBytes, 160u * 160 * 4);
+    EXPECT_EQ(sameAsWhole(), 0u);
+
+    backdrop.SetLocalScale({1.1f, 1.1f, 1});
+    ASSERT_TRUE(renderer.DrawChanges(engine.GetScene()));
+    EXPECT_EQ(sameAsWhole(), 0u);
+    EXPECT_GE(renderer.Stats().pictureBytes, 750u * 1334 * 4) << "drawn at a second size, kept";
 }
 
 TEST_F(RendererPixels, PicturesLoadWhenOnTheScreenAndGoWhenTheyLeaveIt) {
