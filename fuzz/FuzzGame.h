@@ -38,15 +38,18 @@ inline const std::filesystem::path& ScratchFolder() {
 
 // For a target that keeps a game (or a context) from input to input: what it keeps grows a
 // little with most inputs, and libFuzzer then scans the whole heap for leaks after nearly every
-// one, which makes the run some twenty times slower. Leaks are still looked for when the run
-// ends. Call it from LLVMFuzzerInitialize; a -detect_leaks given on the command line wins.
-inline void LeaksAtExitOnly(int* argc, char*** argv) {
-    static char flag[] = "-detect_leaks=0";
+// one; and the game's tens of thousands of coverage features make libFuzzer's entropic schedule
+// cost more than the game itself. Without both a run is some ten times faster; leaks are still
+// looked for when the run ends. Call it from LLVMFuzzerInitialize; flags given on the command
+// line win.
+inline void GameTargetFlags(int* argc, char*** argv) {
+    static char leaks[] = "-detect_leaks=0";
+    static char entropic[] = "-entropic=0";
     static std::vector<char*> args;
     args.assign(*argv, *argv + *argc);
-    args.insert(args.begin() + 1, flag);
+    args.insert(args.begin() + 1, {leaks, entropic});
+    *argc = static_cast<int>(args.size());
     args.push_back(nullptr);
-    *argc += 1;
     *argv = args.data();
 }
 
@@ -99,7 +102,7 @@ inline bool TapButton(HeadlessHost& host, size_t choice) {
 
 class KeptGame {
 public:
-    static constexpr int kUses = 500;
+    static constexpr int kUses = 2000;
 
     explicit KeptGame(std::function<HeadlessOptions()> options) : _options(std::move(options)) {}
 

@@ -38,13 +38,26 @@ public:
         for (int i = 0; i < 4 && !texts.empty(); ++i) {
             SdkText t = Take();
             switch (t.kind % 7) {
-                case 0: listener->OnLoadSuccess(t.text); break;
-                case 1: listener->OnShow(t.text); break;
-                case 2: listener->OnClose(t.text); break;
-                case 3: listener->OnSkip(t.text); break;
-                case 4: listener->OnLoadFailure(t.text); break;
-                case 5: listener->OnException(t.text); break;
-                default: return;  // nothing more, ever
+                case 0:
+                    listener->OnLoadSuccess(t.text);
+                    break;
+                case 1:
+                    listener->OnShow(t.text);
+                    break;
+                case 2:
+                    listener->OnClose(t.text);
+                    break;
+                case 3:
+                    listener->OnSkip(t.text);
+                    break;
+                case 4:
+                    listener->OnLoadFailure(t.text);
+                    break;
+                case 5:
+                    listener->OnException(t.text);
+                    break;
+                default:
+                    return;  // nothing more, ever
             }
         }
     }

@@ -43,8 +43,9 @@ public:
 HttpResponse gAnswer;
 
 struct Client {
-    Client() : resources(POMORA_ASSETS_DIR), engine(EngineServices{&clock, &resources, &log,
-                                                                   &random, &audio, &http}) {
+    Client()
+        : resources(POMORA_ASSETS_DIR),
+          engine(EngineServices{&clock, &resources, &log, &random, &audio, &http}) {
         settings.sdk = SdkKind::Editor;
         context = std::make_unique<GameContext>(engine, store, settings);
         CreateGameServices(*context);
@@ -111,7 +112,7 @@ HttpResponse AnswerOf(uint8_t form, const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    pomora::fuzz::LeaksAtExitOnly(argc, argv);
+    pomora::fuzz::GameTargetFlags(argc, argv);
     return 0;
 }
 
@@ -122,8 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gAnswer = AnswerOf(data[1], text);
     int calls = 0;
     std::optional<Result> heard;
-    client.owner->StartRoutine(kRequests[data[0] % kRequestCount](
-        Api::GetInstance(), [&](const Result& r) {
+    client.owner->StartRoutine(
+        kRequests[data[0] % kRequestCount](Api::GetInstance(), [&](const Result& r) {
             ++calls;
             heard = r;
         }));

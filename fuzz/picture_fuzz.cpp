@@ -42,8 +42,9 @@ public:
 std::string gBytes;
 
 struct Avatar {
-    Avatar() : resources(POMORA_ASSETS_DIR), engine(EngineServices{&clock, &resources, &log,
-                                                                   &random, &audio, &http}) {
+    Avatar()
+        : resources(POMORA_ASSETS_DIR),
+          engine(EngineServices{&clock, &resources, &log, &random, &audio, &http}) {
         context = std::make_unique<GameContext>(engine, store, GameSettings{});
         Node& node = engine.GetScene().Root().AddChild(engine.GetScene().CreateNode("avatar"));
         image = &node.AddImage();

@@ -22,6 +22,11 @@ fuzz::FuzzHttp gHttp;
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    pomora::fuzz::GameTargetFlags(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string file = (fuzz::ScratchFolder() / "prefs.json").string();
     std::ofstream(file, std::ios::binary | std::ios::trunc)

@@ -40,7 +40,7 @@ bool Quick(const ScriptOp& op) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    pomora::fuzz::LeaksAtExitOnly(argc, argv);
+    pomora::fuzz::GameTargetFlags(argc, argv);
     return 0;
 }
 

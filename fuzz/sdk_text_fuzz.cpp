@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "FuzzGame.h"
-#include "FuzzSdk.h"
 #include "FuzzHttp.h"
+#include "FuzzSdk.h"
 #include "sdk/SdkClient.h"
 
 namespace {
@@ -42,7 +42,7 @@ HeadlessHost& Game() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    pomora::fuzz::LeaksAtExitOnly(argc, argv);
+    pomora::fuzz::GameTargetFlags(argc, argv);
     return 0;
 }
 

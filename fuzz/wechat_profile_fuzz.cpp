@@ -26,7 +26,7 @@ fuzz::KeptGame gGame([] { return fuzz::BaseOptions(gHttp, RunMode::Device); });
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    pomora::fuzz::LeaksAtExitOnly(argc, argv);
+    pomora::fuzz::GameTargetFlags(argc, argv);
     return 0;
 }
 
