@@ -1,7 +1,7 @@
 // What the phone's SDK hands the game: advertisement callbacks with their information texts,
 // the WeChat authorisation's and the withdrawal's success and failure texts, and the parameters
 // the game asks it for. The fuzzer plays the SDK and a player who taps whatever button is on
-// the screen; the game must take any text without crashing and without paying a video twice.
+// the screen; the game must take any text, in any order, without crashing.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
