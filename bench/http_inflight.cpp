@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -149,6 +150,12 @@ int RunOnce(const char* label, const std::string& url, const std::string& caFile
         "\n  frame step: longest %.3f ms, p99 %.3f ms, median %.3f ms, sending frame "
         "%.3f ms; goal <= %.1f ms: %s\n",
         longest, p99, at(0.5), sendMs, kGoalMs, longest <= kGoalMs ? "met" : "MISSED");
+    // For bench/run: the scheme (or "url" for --url) names the figure.
+    std::string key = std::strncmp(label, "https", 5) == 0   ? "https"
+                      : std::strncmp(label, "http ", 5) == 0 ? "http"
+                                                             : "url";
+    std::printf("figure http_inflight_longest_step_%s_ms %.3f ms\n", key.c_str(), longest);
+    std::printf("figure http_inflight_p99_step_%s_ms %.3f ms\n", key.c_str(), p99);
     return longest <= kGoalMs ? 0 : 2;
 }
 

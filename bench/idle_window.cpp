@@ -56,7 +56,7 @@ using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr double kCpuGoalPercent = 25;
-constexpr double kRssGoalMb = 100;
+constexpr double kRssGoalMb = 50;
 
 struct Options {
     int seconds = 15;
@@ -351,6 +351,16 @@ std::optional<Measure> MeasureCase(const Options& options, const std::string& re
     return result;
 }
 
+// `figure` lines for bench/run, named by the renderer asked for and the case.
+void PrintFigures(const std::string& renderer, const char* which, const Measure& m) {
+    std::printf("figure idle_window_%s_%s_cpu_percent %.2f %%\n", renderer.c_str(), which,
+                m.cpuPercent);
+    std::printf("figure idle_window_%s_%s_peak_rss_mb %.1f MB\n", renderer.c_str(), which,
+                m.peakRssMb);
+    std::printf("figure idle_window_%s_%s_frames_per_s %.2f frames/s\n", renderer.c_str(), which,
+                m.framesPerSecond);
+}
+
 void Print(const char* name, const Measure& m, double bare) {
     bool cpuOk = m.cpuPercent <= kCpuGoalPercent;
     bool rssOk = m.peakRssMb <= kRssGoalMb;
@@ -427,12 +437,14 @@ int main(int argc, char** argv) {
         auto [bare, bareRenderer] = MeasureBareWindow(options, kind, display);
         std::printf("%-16s %-9s %34s %7.1f MB (SDL and this renderer alone)\n", "bare window",
                     bareRenderer.c_str(), "", bare);
+        std::printf("figure idle_window_%s_bare_peak_rss_mb %.1f MB\n", renderer.c_str(), bare);
         for (bool withDialog : {false, true}) {
             std::string error;
             auto m = MeasureCase(options, renderer, withDialog, dir, display, error);
             const char* name = withDialog ? "home + dialog" : "home screen";
             if (m) {
                 Print(name, *m, bare);
+                PrintFigures(renderer, withDialog ? "dialog" : "home", *m);
             } else {
                 std::printf("%-16s failed: %s\n", name, error.c_str());
                 exitCode = 1;

@@ -22,9 +22,9 @@ std::tm LocalTime(int64_t unixMs) {
 }
 
 // The report and reward requests carry "token", the cipher of "timestamp". A token is only a
-// timestamp's cipher, so whoever saw one could send any body with it: a token is spent on the
-// gate it first served for a player (repeating that same request is harmless, since a gate
-// pays once), and with the window on it must also be recent.
+// timestamp's cipher, so whoever saw one could send any body with it: a token belongs to the
+// player who spent it first and serves only gates near the one it first served (repeating that
+// same request is harmless, since a gate pays once), and with the window on it must be recent.
 void AuthoriseReward(const Services& services, const Json& body, const std::string& userId,
                      int64_t gate) {
     int64_t now = NowMs();
@@ -33,8 +33,13 @@ void AuthoriseReward(const Services& services, const Json& body, const std::stri
     // One token per timestamp under a key: the digest of the digits names the token however
     // its hex was written.
     std::string digest = Sha256Hex("token:" + std::to_string(timestamp));
-    if (!services.store.SpendToken(digest, userId, gate, now, forgetBefore)) {
-        throw Refusal(401, "token already spent on another gate");
+    switch (services.store.SpendToken(digest, userId, gate, now, forgetBefore)) {
+        case TokenUse::Spent:
+            return;
+        case TokenUse::TooFar:
+            throw Refusal(401, "token already spent on another gate");
+        case TokenUse::OtherPlayer:
+            throw Refusal(401, "token already spent by another player");
     }
 }
 

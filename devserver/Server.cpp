@@ -167,6 +167,29 @@ void ExclusivePort(int sock) {
 
 }  // namespace
 
+Answer Serve(const Router& router, Faults* faults, const Request& request, std::string& error) {
+    std::optional<Fault> fault;
+    bool control = request.path == "/__faults" || request.path == "/__received";
+    if (faults != nullptr && !control) {
+        faults->Record(request.path, request.body);
+        fault = faults->Take(request.path);
+    }
+    Answer answer;
+    try {
+        if (fault && Faults::ReplacesHandler(fault->kind)) {
+            answer = Faults::StandIn(*fault);
+        } else {
+            answer = router.Handle(request);
+            if (fault) faults->Damage(*fault, answer);
+        }
+    } catch (const std::exception& e) {
+        error = Printable(e.what(), 300);
+        answer = JsonAnswer(500, R"({"code":500,"msg":"internal error"})");
+    }
+    if (fault) answer.fault = Faults::Name(fault->kind);
+    return answer;
+}
+
 void LogLine(const std::string& text) {
     std::lock_guard lock(gLogMutex);
     std::fputs((text + "\n").c_str(), stderr);
@@ -215,25 +238,9 @@ void Server::Configure(Listener& listener) {
         request.origin = self->origin;
         request.scheme = self->scheme;
 
-        std::optional<Fault> fault;
-        bool control = request.path == "/__faults" || request.path == "/__received";
-        if (_faults != nullptr && !control) {
-            _faults->Record(request.path, request.body);
-            fault = _faults->Take(request.path);
-        }
-        Answer answer;
-        try {
-            if (fault && Faults::ReplacesHandler(fault->kind)) {
-                answer = Faults::StandIn(*fault);
-            } else {
-                answer = _router.Handle(request);
-                if (fault) _faults->Damage(*fault, answer);
-            }
-        } catch (const std::exception& e) {
-            LogLine("error: " + Printable(request.path) + ": " + Printable(e.what(), 300));
-            answer = JsonAnswer(500, R"({"code":500,"msg":"internal error"})");
-        }
-        if (fault) answer.fault = Faults::Name(fault->kind);
+        std::string error;
+        Answer answer = Serve(_router, _faults, request, error);
+        if (!error.empty()) LogLine("error: " + Printable(request.path) + ": " + error);
         double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();

@@ -26,6 +26,11 @@ namespace devserver {
 // One line to stderr, whole, whatever thread writes it.
 void LogLine(const std::string& text);
 
+// One request as every listener answers it: the fault queue first (when `faults` is set),
+// then the router; what a handler throws besides a refusal becomes a 500, its message in
+// `error` for the log. Safe from any thread.
+Answer Serve(const Router& router, Faults* faults, const Request& request, std::string& error);
+
 class Server {
 public:
     // `certificates` is needed when HTTPS is on; `faults` is null outside fault mode.

@@ -6,7 +6,7 @@ namespace devserver {
 
 namespace {
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS users(
@@ -55,6 +55,10 @@ CREATE TABLE IF NOT EXISTS token_gates(
     gate INTEGER NOT NULL,
     used_ms INTEGER NOT NULL,
     PRIMARY KEY(digest, user_id, gate));
+CREATE TABLE IF NOT EXISTS token_owners(
+    digest TEXT PRIMARY KEY,
+    user_id TEXT NOT NULL,
+    used_ms INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS spent_params(
     digest TEXT PRIMARY KEY,
     used_ms INTEGER NOT NULL);
@@ -101,6 +105,13 @@ void Store::Migrate() {
             "INSERT OR IGNORE INTO token_gates(digest, user_id, gate, used_ms) "
             "SELECT digest, user_id, gate, used_ms FROM spent_tokens");
         _db.Exec("DROP TABLE spent_tokens");
+    }
+    if (found >= 1 && found < 3) {
+        // Before version 3 a token was spent per player, so one may have served several: it
+        // now belongs to whoever spent it first.
+        _db.Exec(
+            "INSERT OR IGNORE INTO token_owners(digest, user_id, used_ms) "
+            "SELECT digest, user_id, MIN(used_ms) FROM token_gates GROUP BY digest");
     }
     _db.Exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
     tx.Commit();
@@ -389,11 +400,21 @@ std::optional<WeChatAccount> Store::AccountForToken(const std::string& tokenDige
     return ReadAccount(row);
 }
 
-bool Store::SpendToken(const std::string& tokenDigest, const std::string& userId, int64_t gate,
-                       int64_t nowMs, int64_t forgetBeforeMs) {
+TokenUse Store::SpendToken(const std::string& tokenDigest, const std::string& userId, int64_t gate,
+                           int64_t nowMs, int64_t forgetBeforeMs) {
     std::lock_guard lock(_mutex);
     Transaction tx(_db);
     _db.Prepare("DELETE FROM token_gates WHERE used_ms < ?").Bind(1, forgetBeforeMs).Run();
+    _db.Prepare("DELETE FROM token_owners WHERE used_ms < ?").Bind(1, forgetBeforeMs).Run();
+    _db.Prepare("INSERT OR IGNORE INTO token_owners(digest, user_id, used_ms) VALUES(?, ?, ?)")
+        .Bind(1, tokenDigest)
+        .Bind(2, userId)
+        .Bind(3, nowMs)
+        .Run();
+    Statement owner = _db.Prepare("SELECT user_id FROM token_owners WHERE digest = ?");
+    owner.Bind(1, tokenDigest);
+    owner.Step();
+    if (owner.Text(0) != userId) return TokenUse::OtherPlayer;  // rolled back: nothing changed
     Statement span = _db.Prepare(
         "SELECT MIN(gate), MAX(gate), COUNT(*) FROM token_gates WHERE digest = ? AND user_id = ?");
     span.Bind(1, tokenDigest).Bind(2, userId);
@@ -401,7 +422,7 @@ bool Store::SpendToken(const std::string& tokenDigest, const std::string& userId
     if (span.Int(2) > 0) {
         int64_t low = std::min(span.Int(0), gate);
         int64_t high = std::max(span.Int(1), gate);
-        if (high - low >= kGatesPerToken) return false;  // rolled back: nothing changed
+        if (high - low >= kGatesPerToken) return TokenUse::TooFar;
     }
     _db.Prepare(
            "INSERT OR IGNORE INTO token_gates(digest, user_id, gate, used_ms) "
@@ -412,7 +433,7 @@ bool Store::SpendToken(const std::string& tokenDigest, const std::string& userId
         .Bind(4, nowMs)
         .Run();
     tx.Commit();
-    return true;
+    return TokenUse::Spent;
 }
 
 void Store::CreditIngots(const std::string& userId, int64_t cents, int64_t nowMs) {

@@ -69,6 +69,8 @@ struct TransferResult {
     std::string userId;  // empty for an unknown open id
 };
 
+enum class TokenUse { Spent, TooFar, OtherPlayer };
+
 struct WeChatAccount {
     std::string userId;
     std::string openid;
@@ -116,15 +118,17 @@ public:
     std::optional<WeChatAccount> AccountForToken(const std::string& tokenDigest,
                                                  const std::string& openid, int64_t nowMs);
 
-    // A request token serves the gates of a player that lie within kGatesPerToken of each
-    // other: a game may ask for the next gate in the millisecond its previous one was granted
-    // (several answers can land in one frame), so a token names a few neighbouring gates; one
-    // that already served a gate further away is refused (false), so a seen token cannot farm
-    // rewards. A repeat of the same request is harmless (a gate pays once). Players are apart:
-    // the token is only a timestamp's cipher, and two players may well send in the same
-    // millisecond. Entries used before `forgetBeforeMs` are dropped first.
-    bool SpendToken(const std::string& tokenDigest, const std::string& userId, int64_t gate,
-                    int64_t nowMs, int64_t forgetBeforeMs);
+    // A request token belongs to the first player who spends it: the token is only a
+    // timestamp's cipher, so one seen in another player's request would otherwise pay anyone
+    // who copies it (the price: of two players who send in the same millisecond, the second is
+    // refused, and only its next request, with a new token, goes through). It serves that player's
+    // gates that lie within kGatesPerToken of each other: a game may ask for the next gate in the
+    // millisecond its previous one was granted (several answers can land in one frame), so a token
+    // names a few neighbouring gates; one further away is refused, so a seen token cannot farm
+    // rewards. A repeat of the same request is harmless (a gate pays once). Entries used before
+    // `forgetBeforeMs` are dropped first.
+    TokenUse SpendToken(const std::string& tokenDigest, const std::string& userId, int64_t gate,
+                        int64_t nowMs, int64_t forgetBeforeMs);
     // Ingots a watched video earned, as the advertising network reports them.
     void CreditIngots(const std::string& userId, int64_t cents, int64_t nowMs);
     // A parameter text accepted once. False when it was seen before.

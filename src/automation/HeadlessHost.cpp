@@ -260,6 +260,13 @@ Json HeadlessHost::Dump() {
         }
     }
     out["prefs"] = prefs;
+    // What a process killed now would lose: a tester knows which values the file holds.
+    Json unsaved = Json::array();
+    for (const auto& [key, value] : _store->Entries())
+        if (_store->ErasePending() || _store->PendingKeys().count(key) != 0) unsaved.push_back(key);
+    for (const auto& key : _store->PendingKeys())
+        if (_store->Entries().count(key) == 0) unsaved.push_back(key);
+    out["unsaved"] = unsaved;
     out["toasts"] = TakeToasts();
     out["sounds"] = TakeSounds();
     out["log"] = _log.TakeNew();

@@ -29,6 +29,8 @@ public:
     // case nothing of the batch is kept.
     virtual void Commit(bool eraseAll,
                         const std::map<std::string, std::optional<PreferenceValue>>& changes) = 0;
+    // True while commits fail for a reason the backend has already told the player.
+    virtual bool SavesToldUnwritable() const { return false; }
 };
 
 class PreferenceStore {
@@ -57,6 +59,13 @@ public:
     // pending, so a later Save can retry.
     void Save();
     bool HasPendingChanges() const { return _eraseAll || !_dirty.empty(); }
+    // The keys whose value (or absence) no Save has made durable yet; while an erase of
+    // everything is pending, no key of the file is certain.
+    const std::set<std::string, std::less<>>& PendingKeys() const { return _dirty; }
+    bool ErasePending() const { return _eraseAll; }
+    // True while saving cannot work and the player has already been told why (a data folder
+    // that could not be written at the start).
+    bool SavesToldUnwritable() const { return _backend && _backend->SavesToldUnwritable(); }
 
     // Every current value (pending ones included), for the automation driver's dump.
     const std::map<std::string, PreferenceValue, std::less<>>& Entries() const { return _values; }
@@ -77,8 +86,10 @@ using PreferenceNotice = std::function<void(const std::string& line)>;
 // folder made 0700, held by this one game (SaveInUseError while another game holds it). A file
 // that cannot be read as a store (not a database, damaged, rows it never wrote) is moved aside
 // to "<path>.damaged-<UTC time>", never deleted; a fresh store starts with whatever rows still
-// read, and `notice` gets one line saying so. Throws std::runtime_error with the path when the
-// file cannot be opened at all.
+// read, and `notice` gets one line saying so. A data folder the game cannot write (read-only,
+// or not the player's) is read without writing a byte; `notice` gets one line, the values stay
+// in memory, and each Save tries again to open the file for writing. Throws
+// std::runtime_error with the path when the file cannot be opened at all.
 std::unique_ptr<PreferenceBackend> OpenSqlitePreferences(const std::string& path,
                                                          const PreferenceNotice& notice = {});
 

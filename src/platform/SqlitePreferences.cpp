@@ -12,7 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -54,6 +59,43 @@ std::filesystem::path AsideName(const std::filesystem::path& file) {
     return aside;
 }
 
+// Why this game cannot write in `folder` (or, while it does not exist, in the nearest folder
+// above it that does), or nothing when it can.
+std::optional<std::string> UnwritableFolder(std::filesystem::path folder) {
+    std::error_code ec;
+    while (!std::filesystem::exists(folder, ec) && folder != folder.parent_path())
+        folder = folder.parent_path();
+    if (!std::filesystem::is_directory(folder, ec)) return std::nullopt;
+    std::string probe = (folder / ".pomora-write-XXXXXX").string();
+    int fd = ::mkstemp(probe.data());
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return std::nullopt;
+    }
+    int error = errno;
+    if (error == EROFS || error == EACCES || error == EPERM || error == ENOSPC || error == EDQUOT)
+        return std::string(std::strerror(error));
+    return std::nullopt;
+}
+
+// The file as an SQLite URI that reads it as it stands, taking no lock and making no index:
+// for a save nobody can write while we read it. Every byte a URI could read otherwise is
+// escaped.
+std::string ImmutableUri(const std::filesystem::path& file) {
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 struct StatementDeleter {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
@@ -82,7 +124,22 @@ public:
     void Commit(bool eraseAll,
                 const std::map<std::string, std::optional<PreferenceValue>>& changes) override;
 
+    bool SavesToldUnwritable() const override { return _unwritable.has_value(); }
+
 private:
+    // The folder made ready, the lock taken, the file opened and checked (a damaged one moved
+    // aside). Throws, leaving nothing open, when any of it fails.
+    void OpenWritable(const std::filesystem::path& file, const PreferenceNotice& notice);
+    void OpenLocked(const std::filesystem::path& file, const PreferenceNotice& notice);
+    // For a data folder this game cannot write: what the save holds, read without writing a
+    // byte (nothing when there is no save yet).
+    void ReadWithoutWriting(const std::filesystem::path& file);
+    // Opens `name` (with `flags` beside read-only) and reads every value into _readAtStart, as
+    // much as still reads of a damaged file. Throws when it cannot be read at all.
+    void ReadOnce(const std::string& name, int flags);
+    // Leaves the read-only mode when the folder can be written again; throws while it cannot.
+    void Reopen();
+    std::map<std::string, PreferenceValue> ReadAll();
     void Open(const std::filesystem::path& file);
     void Close();
     // Throws DamagedStore unless every page and every row reads as we wrote it.
@@ -101,6 +158,11 @@ private:
     void WriteChange(const std::string& key, const std::optional<PreferenceValue>& value);
 
     std::string _path;
+    std::filesystem::path _file;  // absolute
+    const PreferenceNotice _notice;
+    // Set while the data folder cannot be written: why, and what the save held at the start.
+    std::optional<std::string> _unwritable;
+    std::map<std::string, PreferenceValue> _readAtStart;
     std::unique_ptr<SaveLock> _lock;  // before the connection: nobody else may open it
     Connection _db;
     Statement _begin;
@@ -128,17 +190,52 @@ private:
 };
 
 SqlitePreferences::SqlitePreferences(std::string path, const PreferenceNotice& notice)
-    : _path(std::move(path)) {
+    : _path(std::move(path)), _notice(notice) {
     if (_path.empty()) {
         throw std::runtime_error("preference store: empty path");
     }
     std::filesystem::path file = std::filesystem::absolute(_path);
+    _file = file;
+    try {
+        OpenWritable(file, notice);
+    } catch (const SaveInUseError&) {
+        throw;
+    } catch (const std::exception&) {
+        // A data folder the game may not write (a read-only disk, a folder of someone else)
+        // need not stop the game: it plays on what the save held and saves once it can.
+        _unwritable = UnwritableFolder(file.parent_path());
+        if (!_unwritable) throw;
+        ReadWithoutWriting(file);
+        if (notice) {
+            notice("save: the data folder " + file.parent_path().string() + " cannot be written (" +
+                   *_unwritable + "); playing on with " +
+                   (_readAtStart.empty()
+                        ? std::string("a fresh game")
+                        : "the " + std::to_string(_readAtStart.size()) + " saved values") +
+                   " in memory, saving as soon as it can");
+        }
+    }
+}
+
+void SqlitePreferences::OpenWritable(const std::filesystem::path& file,
+                                     const PreferenceNotice& notice) {
     try {
         PrepareSaveFolder(file.parent_path());
     } catch (const std::exception& e) {
         Fail(std::string("cannot create its folder: ") + e.what());
     }
     _lock = std::make_unique<SaveLock>(file);
+    try {
+        OpenLocked(file, notice);
+    } catch (...) {
+        Close();
+        _lock.reset();
+        throw;
+    }
+}
+
+void SqlitePreferences::OpenLocked(const std::filesystem::path& file,
+                                   const PreferenceNotice& notice) {
     // The save is the player's alone; SQLite gives its log files the database's mode.
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0) {
@@ -177,6 +274,42 @@ SqlitePreferences::SqlitePreferences(std::string path, const PreferenceNotice& n
             notice(line);
         }
     }
+}
+
+void SqlitePreferences::ReadWithoutWriting(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    try {
+        ReadOnce(file.string(), 0);
+        return;
+    } catch (const std::exception&) {
+        Close();
+        // A write-ahead-log file opens read-only only where its index can be made or already
+        // is. Without a log to read beside it, the file alone is the whole save.
+        std::uintmax_t log = std::filesystem::file_size(file.string() + "-wal", ec);
+        if (!ec && log > 0) throw;
+    }
+    ReadOnce(ImmutableUri(file), SQLITE_OPEN_URI);
+}
+
+void SqlitePreferences::ReadOnce(const std::string& name, int flags) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | flags,
+                             nullptr);
+    _db.reset(raw);
+    if (rc != SQLITE_OK) Fail(raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+    sqlite3_extended_result_codes(_db.get(), 1);
+    try {
+        if (HasTable()) {
+            _selectAll = Prepare("SELECT key, kind, value FROM preferences");
+            Check();
+            _readAtStart = ReadAll();
+        }
+    } catch (const DamagedStore&) {
+        // Moved aside once the folder can be written; until then the game plays on what reads.
+        _readAtStart = Salvage();
+    }
+    Close();
 }
 
 void SqlitePreferences::Open(const std::filesystem::path& file) {
@@ -234,7 +367,7 @@ void SqlitePreferences::Check() {
     std::string result = verdict != nullptr ? reinterpret_cast<const char*>(verdict) : "";
     if (result != "ok") throw DamagedStore("damaged: " + result);
     check.reset();
-    (void)LoadAll();
+    (void)ReadAll();
 }
 
 std::map<std::string, PreferenceValue> SqlitePreferences::Salvage() noexcept {
@@ -364,6 +497,11 @@ void SqlitePreferences::CreateTable() const {
 }
 
 std::map<std::string, PreferenceValue> SqlitePreferences::LoadAll() {
+    if (_unwritable) return _readAtStart;
+    return ReadAll();
+}
+
+std::map<std::string, PreferenceValue> SqlitePreferences::ReadAll() {
     ResetOnExit reset(_selectAll.get());
     sqlite3_stmt* row = _selectAll.get();
     std::map<std::string, PreferenceValue> entries;
@@ -426,8 +564,22 @@ void SqlitePreferences::WriteChange(const std::string& key,
     }
 }
 
+void SqlitePreferences::Reopen() {
+    std::optional<std::string> why = std::move(_unwritable);
+    _unwritable.reset();
+    try {
+        OpenWritable(_file, _notice);
+    } catch (const std::exception& e) {
+        _unwritable = std::move(why);
+        Fail(std::string("the data folder cannot be written (") + *_unwritable + "): " + e.what());
+    }
+    _readAtStart.clear();
+}
+
 void SqlitePreferences::Commit(
     bool eraseAll, const std::map<std::string, std::optional<PreferenceValue>>& changes) {
+    // The batch holds every change since the start, so it applies to the save as it was read.
+    if (_unwritable) Reopen();
     StepDone(_begin.get());
     try {
         if (eraseAll) {

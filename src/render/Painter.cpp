@@ -23,6 +23,26 @@ void ClearToBackground(SDL_Renderer* sdl) {
     SDL_RenderClear(sdl);
 }
 
+// The parts of r outside the hole, up to four, added to `out`.
+void Subtract(const PixelRect& r, const PixelRect& hole, std::vector<PixelRect>& out) {
+    PixelRect cut = Intersect(r, hole);
+    if (cut.Empty()) {
+        out.push_back(r);
+        return;
+    }
+    auto add = [&](PixelRect part) {
+        if (!part.Empty()) out.push_back(part);
+    };
+    add({r.x, r.y, r.w, cut.y - r.y});                              // above
+    add({r.x, cut.y + cut.h, r.w, r.y + r.h - cut.y - cut.h});      // below
+    add({r.x, cut.y, cut.x - r.x, cut.h});                          // left
+    add({cut.x + cut.w, cut.y, r.x + r.w - cut.x - cut.w, cut.h});  // right
+}
+
+// Past this many parts an item is drawn in the parts it has: more would cost more in calls
+// than the covered pixels save.
+constexpr size_t kMaxShownParts = 12;
+
 }  // namespace
 
 Painter::Painter(RenderTarget& target, DisplayList& list, Primitives& primitives,
@@ -33,15 +53,78 @@ Painter::Painter(RenderTarget& target, DisplayList& list, Primitives& primitives
       _pictures(pictures),
       _learnKeeper(learnKeeper) {}
 
+// From the top of the list down, the parts of each item that the covers of the items above it
+// (those drawn as they were last frame) leave to be seen.
+void Painter::FindShownParts() {
+    const auto& items = _list.Items();
+    if (!(_coversArea == _target.area) || _coversScale != _target.scale) {
+        _covers.clear();
+        _coversArea = _target.area;
+        _coversScale = _target.scale;
+    }
+    _shown.resize(items.size());
+    std::vector<PixelRect> above, next;
+    for (size_t i = items.size(); i-- > 0;) {
+        const DisplayList::Item& item = items[i];
+        std::vector<PixelRect>& parts = _shown[i];
+        parts.assign(1, item.bounds);
+        for (const PixelRect& cover : above) {
+            if (parts.empty() || parts.size() > kMaxShownParts) break;
+            if (Intersect(cover, item.bounds).Empty()) continue;
+            next.clear();
+            for (const PixelRect& part : parts)
+                Subtract(part, cover, next);
+            parts.swap(next);
+        }
+        auto known = _covers.find(item.node->Id());
+        if (known != _covers.end() &&
+            known->second.record == Record{item.bounds, item.revision, item.material})
+            above.insert(above.end(), known->second.rects.begin(), known->second.rects.end());
+    }
+}
+
+// The covers of the items just drawn, and of those not drawn (covered all over, or away from
+// what was painted) that are as they were: what they cover on the screen, they still cover.
+void Painter::KeepCovers(std::unordered_map<uint64_t, Cover>& drawn) {
+    for (const DisplayList::Item& item : _list.Items()) {
+        uint64_t id = item.node->Id();
+        if (drawn.contains(id)) continue;
+        auto known = _covers.find(id);
+        if (known != _covers.end() &&
+            known->second.record == Record{item.bounds, item.revision, item.material})
+            drawn.emplace(id, std::move(known->second));
+    }
+    _covers = std::move(drawn);
+}
+
+// Every item in order, but not where an opaque picture drawn later covers it: those pixels come
+// out the same whatever lies below them.
 void Painter::Draw(const Scene& scene) {
     SDL_Renderer* sdl = _target.sdl;
     _list.Build(scene);
     ClearToBackground(sdl);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-    for (const DisplayList::Item& item : _list.Items()) {
-        _primitives.SetClip(item.clip);
-        _list.DrawItem(item);
+    FindShownParts();
+    const auto& items = _list.Items();
+    std::unordered_map<uint64_t, Cover> covers;
+    covers.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DisplayList::Item& item = items[i];
+        bool first = true;
+        for (const PixelRect& part : _shown[i]) {
+            _primitives.SetClip(Intersect(item.clip, part));
+            Cover* cover = nullptr;
+            if (first) {
+                cover = &covers[item.node->Id()];
+                cover->record = {item.bounds, item.revision, item.material};
+                _primitives.CollectOpaque(&cover->rects, item.clip);
+            }
+            _list.DrawItem(item);
+            if (cover != nullptr) _primitives.CollectOpaque(nullptr, {});
+            first = false;
+        }
     }
+    KeepCovers(covers);
     SDL_RenderSetClipRect(sdl, nullptr);
     _paintedPixels = _target.area.Area();
     _passes = 1;
@@ -112,12 +195,18 @@ void Painter::FindChanges(DirtyRegion& dirty) {
     _records = std::move(next);
 }
 
-// Clears each part and draws again, in order, every item that meets it.
+// Clears each part and draws again, in order, every item that meets it, but not where an opaque
+// picture drawn later covers it.
 void Painter::Paint(const DirtyRegion& dirty) {
     SDL_Renderer* sdl = _target.sdl;
     float scale = _target.scale;
     SDL_RenderSetScale(sdl, scale, scale);
     _primitives.ForgetClip();
+    FindShownParts();
+    const auto& items = _list.Items();
+    std::unordered_map<uint64_t, Cover> covers;
+    covers.reserve(items.size());
+    std::vector<char> drawn(items.size(), 0);
     for (const PixelRect& part : dirty.Rects()) {
         _primitives.SetClip(part);
         SDL_RenderSetScale(sdl, 1, 1);
@@ -127,12 +216,26 @@ void Painter::Paint(const DirtyRegion& dirty) {
         SDL_RenderFillRect(sdl, &fill);
         SDL_RenderSetScale(sdl, scale, scale);
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-        for (const DisplayList::Item& item : _list.Items()) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            const DisplayList::Item& item = items[i];
             if (Intersect(item.bounds, part).Empty()) continue;
-            _primitives.SetClip(Intersect(item.clip, part));
-            _list.DrawItem(item);
+            for (const PixelRect& shown : _shown[i]) {
+                PixelRect clip = Intersect(Intersect(item.clip, shown), part);
+                if (clip.Empty()) continue;
+                _primitives.SetClip(clip);
+                Cover* cover = nullptr;
+                if (!drawn[i]) {
+                    drawn[i] = 1;
+                    cover = &covers[item.node->Id()];
+                    cover->record = {item.bounds, item.revision, item.material};
+                    _primitives.CollectOpaque(&cover->rects, item.clip);
+                }
+                _list.DrawItem(item);
+                if (cover != nullptr) _primitives.CollectOpaque(nullptr, {});
+            }
         }
     }
+    KeepCovers(covers);
     SDL_RenderSetClipRect(sdl, nullptr);
 }
 

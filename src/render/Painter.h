@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "render/DirtyRegion.h"
 #include "render/RenderTarget.h"
@@ -47,6 +48,15 @@ private:
     // picture lives in a texture that each changed frame copies to the window whole.
     enum class Keeper { Unknown, Window, Canvas };
 
+    // What an item replaced with opaque pixels when last drawn, by node id: while its record
+    // stays, the same pixels are covered again, and what lies below them need not be drawn.
+    struct Cover {
+        Record record;
+        std::vector<PixelRect> rects;
+    };
+
+    void FindShownParts();
+    void KeepCovers(std::unordered_map<uint64_t, Cover>& drawn);
     bool WindowKeepsPicture();
     bool PrepareCanvas();
     void FindChanges(DirtyRegion& dirty);
@@ -57,6 +67,13 @@ private:
     DisplayList& _list;
     Primitives& _primitives;
     PictureCache& _pictures;
+
+    // Draw's covers, for the area and scale they were drawn at; and each item's parts that no
+    // cover above it hides, kept between frames for their room.
+    std::unordered_map<uint64_t, Cover> _covers;
+    PixelRect _coversArea;
+    float _coversScale = 0;
+    std::vector<std::vector<PixelRect>> _shown;
 
     // The last frame.
     int64_t _paintedPixels = 0;

@@ -42,6 +42,21 @@ std::optional<uint32_t> SolidColour(const SDL_Surface& s) {
     return *first;
 }
 
+// Whether every pixel of a picture is opaque: drawn untinted, it is then copied over what lies
+// below it instead of blended with it, which SDL's software renderer does several times faster.
+bool Opaque(const SDL_Surface& s) {
+    Uint32 alpha = s.format->Amask;
+    if (s.format->BytesPerPixel != 4 || alpha == 0) return false;
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) +
+                                                          static_cast<ptrdiff_t>(y) * s.pitch);
+        for (int x = 0; x < s.w; ++x) {
+            if ((row[x] & alpha) != alpha) return false;
+        }
+    }
+    return true;
+}
+
 // The locked look: the picture's own light and dark, without its colour.
 void MakeGray(SDL_Surface& s) {
     SDL_LockSurface(&s);
@@ -95,7 +110,10 @@ Texture PictureCache::Load(const Picture& picture, bool gray) {
             if (s) {
                 if (gray) MakeGray(*s);
                 loaded.drawn = _target.Adopt(*s);
-                if (loaded.drawn.surface) loaded.solid = SolidColour(*loaded.drawn.surface);
+                if (loaded.drawn.surface) {
+                    loaded.solid = SolidColour(*loaded.drawn.surface);
+                    loaded.opaque = Opaque(*loaded.drawn.surface);
+                }
             }
         }
         it = _pictures.emplace(std::move(key), std::move(loaded)).first;
@@ -103,6 +121,7 @@ Texture PictureCache::Load(const Picture& picture, bool gray) {
     it->second.lastUsed = _target.serial;
     Texture t = it->second.drawn.View();
     t.solid = it->second.solid;
+    t.opaque = it->second.opaque;
     return t;
 }
 

@@ -34,6 +34,7 @@ private:
     struct CachedPicture {
         OwnedPicture drawn;
         std::optional<uint32_t> solid;
+        bool opaque = false;
         uint64_t lastUsed = 0;
     };
 

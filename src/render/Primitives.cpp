@@ -56,11 +56,9 @@ void Primitives::CopyUpright(const Texture& t, SDL_FPoint topLeft, SDL_FPoint bo
         SDL_Color solid;
         SDL_GetRGBA(*t.solid, t.surface->format, &solid.r, &solid.g, &solid.b, &solid.a);
         auto times = [](Uint8 a, Uint8 b) { return static_cast<Uint8>((a * b + 127) / 255); };
-        SDL_SetRenderDrawColor(sdl, times(solid.r, c.r), times(solid.g, c.g), times(solid.b, c.b),
-                               times(solid.a, c.a));
-        SDL_Rect fill{x0, y0, w, h};
         SDL_RenderSetScale(sdl, 1, 1);
-        SDL_RenderFillRect(sdl, &fill);
+        FillUpright({x0, y0, w, h}, {times(solid.r, c.r), times(solid.g, c.g), times(solid.b, c.b),
+                                     times(solid.a, c.a)});
         SDL_RenderSetScale(sdl, scale, scale);
         return;
     }
@@ -70,14 +68,137 @@ void Primitives::CopyUpright(const Texture& t, SDL_FPoint topLeft, SDL_FPoint bo
         w = t.w;
         h = t.h;
     }
-    SDL_Texture* copy = _copies.CopyAt(t, src, w, h);
+    SDL_Rect opaque{0, 0, 0, 0};
+    SDL_Texture* copy = _copies.CopyAt(t, src, w, h, &opaque);
     if (copy == nullptr) return;
     SDL_SetTextureColorMod(copy, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(copy, c.a);
-    SDL_Rect dst{x0, y0, w, h};
     SDL_RenderSetScale(sdl, 1, 1);
-    SDL_RenderCopy(sdl, copy, &src, &dst);
+    // Opaque pixels drawn at full opacity are copied over what lies below instead of blended
+    // with it, several times faster: the whole picture, or the largest opaque part of its copy
+    // with the rest around it blended. The copy is drawn 1:1, so the parts meet exactly.
+    SDL_Rect inner{0, 0, 0, 0};
+    if (c.a == 255 && !t.opaque) SDL_IntersectRect(&opaque, &src, &inner);
+    if (c.a == 255 && t.opaque) {
+        SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
+        SDL_Rect dst{x0, y0, w, h};
+        SDL_RenderCopy(sdl, copy, &src, &dst);
+        Replaced(dst);
+    } else if (static_cast<int64_t>(inner.w) * inner.h * 4 >= static_cast<int64_t>(src.w) * src.h) {
+        int dx = x0 - src.x, dy = y0 - src.y;  // from the copy's pixels to the output's
+        auto draw = [&](SDL_Rect part) {
+            if (part.w <= 0 || part.h <= 0) return;
+            SDL_Rect dst{part.x + dx, part.y + dy, part.w, part.h};
+            SDL_RenderCopy(sdl, copy, &part, &dst);
+        };
+        SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
+        draw(inner);
+        Replaced({inner.x + dx, inner.y + dy, inner.w, inner.h});
+        SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+        int srcRight = src.x + src.w, srcBottom = src.y + src.h;
+        int innerRight = inner.x + inner.w, innerBottom = inner.y + inner.h;
+        draw({src.x, src.y, src.w, inner.y - src.y});                 // above
+        draw({src.x, innerBottom, src.w, srcBottom - innerBottom});   // below
+        draw({src.x, inner.y, inner.x - src.x, inner.h});             // left
+        draw({innerRight, inner.y, srcRight - innerRight, inner.h});  // right
+    } else {
+        SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+        SDL_Rect dst{x0, y0, w, h};
+        SDL_RenderCopy(sdl, copy, &src, &dst);
+    }
     SDL_RenderSetScale(sdl, scale, scale);
+}
+
+// Output pixels a copy or fill replaced whole; smaller rectangles would cut what lies below into
+// more pieces than they save.
+void Primitives::Replaced(const SDL_Rect& r) {
+    if (_opaqueInto == nullptr || r.w < 64 || r.h < 64) return;
+    PixelRect cut = Intersect({r.x, r.y, r.w, r.h}, _opaqueWithin);
+    if (!cut.Empty()) _opaqueInto->push_back(cut);
+}
+
+// A rectangle of one colour under the software renderer, in output pixels (scale 1). Opaque, it is
+// a plain fill. See-through (the dim behind a dialog), SDL's blended fill goes pixel by pixel
+// through a generic loop; copied from an opaque strip of the colour in the output's own channel
+// order under an alpha mod, the same blend takes SDL's fast per-surface-alpha blitter, several
+// times quicker. The two round the blend alike within one step of 255.
+void Primitives::FillUpright(SDL_Rect r, SDL_Color c) {
+    if (c.a == 0) return;
+    SDL_Renderer* sdl = _target.sdl;
+    if (c.a == 255) {
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(sdl, &r);
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+        Replaced(r);
+        return;
+    }
+    PixelRect cut{r.x, r.y, r.w, r.h};
+    if (_clip.w >= 0) cut = Intersect(cut, _clip);
+    if (cut.Empty()) return;
+    SDL_Texture* strip = Strip(c, cut.w);
+    if (strip == nullptr) {
+        SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(sdl, &r);
+        return;
+    }
+    SDL_SetTextureAlphaMod(strip, c.a);
+    for (int y = cut.y; y < cut.y + cut.h; y += kStripRows) {
+        int rows = std::min(kStripRows, cut.y + cut.h - y);
+        SDL_Rect src{0, 0, cut.w, rows};
+        SDL_Rect dst{cut.x, y, cut.w, rows};
+        SDL_RenderCopy(sdl, strip, &src, &dst);
+    }
+}
+
+// A strip of the opaque colour c at least w pixels wide, in the output's format without its
+// alpha; null when the output's channel order has no such format.
+SDL_Texture* Primitives::Strip(SDL_Color c, int w) {
+    Uint32 format = 0;
+    switch (_target.OutputFormat()) {
+        case SDL_PIXELFORMAT_ARGB8888:
+        case SDL_PIXELFORMAT_RGB888:
+            format = SDL_PIXELFORMAT_RGB888;
+            break;
+        case SDL_PIXELFORMAT_ABGR8888:
+        case SDL_PIXELFORMAT_BGR888:
+            format = SDL_PIXELFORMAT_BGR888;
+            break;
+        default:
+            return nullptr;
+    }
+    Uint32 rgb = (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
+    auto found = std::find_if(_strips.begin(), _strips.end(), [&](const ColourStrip& s) {
+        return s.rgb == rgb && s.format == format && s.w >= w;
+    });
+    if (found == _strips.end()) {
+        // The dims are a colour or two; a few strips of the screen's width hold them all.
+        if (_strips.size() >= kStrips) _strips.erase(_strips.begin());
+        ColourStrip made{{}, rgb, format, std::max(w, _target.area.w)};
+        made.texture.reset(SDL_CreateTexture(_target.sdl, format, SDL_TEXTUREACCESS_STREAMING,
+                                             made.w, kStripRows));
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!made.texture || SDL_LockTexture(made.texture.get(), nullptr, &pixels, &pitch) != 0)
+            return nullptr;
+        SDL_PixelFormat* f = SDL_AllocFormat(format);
+        Uint32 pixel = f != nullptr ? SDL_MapRGB(f, c.r, c.g, c.b) : 0;
+        SDL_FreeFormat(f);
+        for (int y = 0; y < kStripRows; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) +
+                                                  static_cast<ptrdiff_t>(y) * pitch);
+            std::fill(row, row + made.w, pixel);
+        }
+        SDL_UnlockTexture(made.texture.get());
+        SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
+        _strips.push_back(std::move(made));
+        found = _strips.end() - 1;
+    } else if (found != _strips.end() - 1) {
+        // The last is the most recently used.
+        std::rotate(found, found + 1, _strips.end());
+        found = _strips.end() - 1;
+    }
+    return found->texture.get();
 }
 
 // SDL's software renderer draws two triangles that make an axis-aligned rectangle as one
@@ -134,7 +255,9 @@ void Primitives::Patch(SDL_Texture* texture, const SDL_FPoint (&p)[4], const SDL
         for (int i = 0; i <= n; ++i) {
             float sx = static_cast<float>(i) / static_cast<float>(n);
             float ty = static_cast<float>(j) / static_cast<float>(m);
-            _mesh.push_back({at(sx, ty, false), c, at(sx, ty, true)});
+            SDL_FPoint uvAt = at(sx, ty, true);  // within 0..1, as SDL requires
+            uvAt = {std::clamp(uvAt.x, 0.0f, 1.0f), std::clamp(uvAt.y, 0.0f, 1.0f)};
+            _mesh.push_back({at(sx, ty, false), c, uvAt});
         }
     }
     for (int j = 0; j < m; ++j) {
@@ -203,19 +326,35 @@ void Primitives::Radial(const Texture& t, const Affine2D& xf, Rect r, float fill
     Vec2 center = r.Center();
     // Start directions: 0 bottom, 1 right, 2 top, 3 left (angles in the y-up frame).
     const float startDeg[4] = {-90, 0, 90, 180};
-    float start = startDeg[std::clamp(origin, 0, 3)] * std::numbers::pi_v<float> / 180.0f;
-    float sweep = fill * 2 * std::numbers::pi_v<float> * (clockwise ? -1.0f : 1.0f);
-    int steps = std::max(4, static_cast<int>(std::ceil(fill * 96)));
+    constexpr float kPi = std::numbers::pi_v<float>;
+    float start = startDeg[std::clamp(origin, 0, 3)] * kPi / 180.0f;
+    float sweep = std::min(fill, 1.0f) * 2 * kPi;
+    float turn = clockwise ? -1.0f : 1.0f;
+    // The pie is a fan from the centre to where its start and end rays leave the rectangle and
+    // the corners between them; rays between corners would only add slivers, which SDL's
+    // software renderer pays for by the area of each one's bounds.
+    float corners[4] = {std::atan2(r.h, r.w), std::atan2(r.h, -r.w), std::atan2(-r.h, -r.w),
+                        std::atan2(-r.h, r.w)};
+    std::vector<float> along{0.0f};  // angles from the start, in the direction of the fill
+    for (float corner : corners) {
+        float a = std::fmod((corner - start) * turn, 2 * kPi);
+        if (a < 0) a += 2 * kPi;
+        if (a > 1e-4f && a < sweep - 1e-4f) along.push_back(a);
+    }
+    std::sort(along.begin(), along.end());
+    along.push_back(sweep);
     std::vector<SDL_Vertex> v;
     std::vector<int> idx;
+    // SDL draws nothing of a call with a texture coordinate outside 0..1, which a point on the
+    // rectangle's edge can be by a rounding error.
     auto vertex = [&](Vec2 local) {
-        float u = (local.x - r.x) / r.w;
-        float vv = 1 - (local.y - r.y) / r.h;
+        float u = std::clamp((local.x - r.x) / r.w, 0.0f, 1.0f);
+        float vv = std::clamp(1 - (local.y - r.y) / r.h, 0.0f, 1.0f);
         v.push_back({ToSdl(xf.Apply(local)), c, {u, vv}});
     };
     vertex(center);
-    for (int i = 0; i <= steps; ++i) {
-        float a = start + sweep * static_cast<float>(i) / static_cast<float>(steps);
+    for (size_t i = 0; i < along.size(); ++i) {
+        float a = start + along[i] * turn;
         float dx = std::cos(a), dy = std::sin(a);
         // Where the ray from the centre leaves the rectangle.
         float tx = std::fabs(dx) > 1e-6f ? (r.w * 0.5f) / std::fabs(dx) : 1e9f;
@@ -224,8 +363,8 @@ void Primitives::Radial(const Texture& t, const Affine2D& xf, Rect r, float fill
         vertex({center.x + dx * k, center.y + dy * k});
         if (i > 0) {
             idx.push_back(0);
-            idx.push_back(i);
-            idx.push_back(i + 1);
+            idx.push_back(static_cast<int>(i));
+            idx.push_back(static_cast<int>(i) + 1);
         }
     }
     if (SDL_Texture* all = _copies.Whole(t)) Triangles(all, v, idx);

@@ -7,6 +7,7 @@
 
 #include "platform/Math.h"
 #include "render/DirtyRegion.h"
+#include "render/RenderTarget.h"
 
 struct SDL_Color;
 struct SDL_FPoint;
@@ -44,7 +45,26 @@ public:
     void Fill(const SDL_FPoint (&p)[4], SDL_Color c);
     const PixelRect& Clip() const { return _clip; }
 
+    // Software: while `into` is set, the output rectangles that drawing replaces with opaque
+    // pixels (whatever lay below them), cut to `within`, are added to it; only large ones are.
+    void CollectOpaque(std::vector<PixelRect>* into, const PixelRect& within) {
+        _opaqueInto = into;
+        _opaqueWithin = within;
+    }
+
 private:
+    // Software: strips of a colour that see-through fills are copied from.
+    struct ColourStrip {
+        TexturePtr texture;
+        uint32_t rgb = 0;
+        uint32_t format = 0;
+        int w = 0;
+    };
+    static constexpr int kStripRows = 64;
+    static constexpr size_t kStrips = 4;
+
+    void FillUpright(SDL_Rect r, SDL_Color c);
+    SDL_Texture* Strip(SDL_Color c, int w);
     void CopyUpright(const Texture& t, SDL_FPoint topLeft, SDL_FPoint bottomRight, SDL_Rect src,
                      SDL_Color c);
     void Triangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& v,
@@ -59,6 +79,11 @@ private:
     std::vector<SDL_Vertex> _mesh;
     std::vector<int> _indices;
     std::vector<int> _separated;
+    std::vector<ColourStrip> _strips;  // the least recently used first
+    std::vector<PixelRect>* _opaqueInto = nullptr;
+    PixelRect _opaqueWithin;
+
+    void Replaced(const SDL_Rect& r);
 };
 
 }  // namespace pomora

@@ -10,13 +10,6 @@
 
 namespace pomora {
 
-namespace {
-
-// The pixels of pictures and their copies under the software renderer.
-constexpr Uint32 kCopyFormat = SDL_PIXELFORMAT_ARGB8888;
-
-}  // namespace
-
 SDL_Color Rgba(const Color& c, float alpha) {
     auto byte = [](float v) {
         return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -32,9 +25,16 @@ void SurfaceDeleter::operator()(SDL_Surface* s) const {
     SDL_FreeSurface(s);
 }
 
-RenderTarget::RenderTarget(SDL_Renderer* renderer) : sdl(renderer) {
+RenderTarget::RenderTarget(SDL_Renderer* renderer, uint32_t surfaceFormat)
+    : sdl(renderer), _surfaceFormat(surfaceFormat) {
     SDL_RendererInfo info;
     software = SDL_GetRendererInfo(sdl, &info) == 0 && std::string_view(info.name) == "software";
+    // Pictures and their copies in the output's channel order: an opaque one is then copied
+    // row by row, a blended one without swapping channels.
+    Uint32 out = OutputFormat();
+    copyFormat = out == SDL_PIXELFORMAT_ABGR8888 || out == SDL_PIXELFORMAT_BGR888
+                     ? SDL_PIXELFORMAT_ABGR8888
+                     : SDL_PIXELFORMAT_ARGB8888;
 }
 
 void RenderTarget::BeginFrame() {
@@ -73,12 +73,21 @@ PixelRect RenderTarget::ClipPixels(const Rect& b) const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+uint32_t RenderTarget::OutputFormat() const {
+    if (SDL_Texture* texture = SDL_GetRenderTarget(sdl)) {
+        Uint32 format = 0;
+        return SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) == 0 ? format : 0;
+    }
+    if (SDL_Window* window = SDL_RenderGetWindow(sdl)) return SDL_GetWindowPixelFormat(window);
+    return _surfaceFormat;
+}
+
 OwnedPicture RenderTarget::Adopt(SDL_Surface& s) {
     OwnedPicture picture;
     picture.w = s.w;
     picture.h = s.h;
     if (software) {
-        picture.surface.reset(SDL_ConvertSurfaceFormat(&s, kCopyFormat, 0));
+        picture.surface.reset(SDL_ConvertSurfaceFormat(&s, copyFormat, 0));
         if (picture.surface) picture.source = ++_lastSource;
     } else {
         picture.texture.reset(SDL_CreateTextureFromSurface(sdl, &s));

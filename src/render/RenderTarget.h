@@ -42,6 +42,7 @@ struct Texture {
     int w = 0;
     int h = 0;
     std::optional<uint32_t> solid;  // software: every pixel of the picture is this one
+    bool opaque = false;            // software: every pixel of the picture is opaque
 
     bool Valid() const { return texture != nullptr || surface != nullptr; }
 };
@@ -55,7 +56,7 @@ struct OwnedPicture {
     int h = 0;
 
     bool Valid() const { return texture || surface; }
-    Texture View() const { return {texture.get(), surface.get(), source, w, h, {}}; }
+    Texture View() const { return {texture.get(), surface.get(), source, w, h, {}, false}; }
 };
 
 // The entry of a cache (a map to values with a `lastUsed` serial) drawn least recently before
@@ -72,8 +73,9 @@ typename Cache::iterator LeastRecentlyUsed(Cache& cache, uint64_t serial) {
 }
 
 struct RenderTarget {
-    // The renderer stays the caller's.
-    explicit RenderTarget(SDL_Renderer* renderer);
+    // The renderer stays the caller's. `surfaceFormat`: the pixel format of the surface a
+    // software renderer made with SDL_CreateSoftwareRenderer draws on, which SDL does not tell.
+    explicit RenderTarget(SDL_Renderer* renderer, uint32_t surfaceFormat = 0);
 
     // Reads the target's scale for a new display list and gives the list the next serial.
     void BeginFrame();
@@ -86,9 +88,13 @@ struct RenderTarget {
     // `s` in the form this target draws from: a texture under the GL renderer; under the
     // software renderer its pixels, named among the copies. Neither when it cannot be made.
     OwnedPicture Adopt(SDL_Surface& s);
+    // The pixel format of what is drawn on now (a texture, the window, the caller's surface);
+    // 0 when it is not known.
+    uint32_t OutputFormat() const;
 
     SDL_Renderer* sdl;
-    bool software = false;  // SDL's software renderer, which draws pictures through copies
+    bool software = false;    // SDL's software renderer, which draws pictures through copies
+    uint32_t copyFormat = 0;  // the software renderer's: the pixels of pictures and copies
 
     // This frame.
     uint64_t serial = 0;  // counts display lists; what a list uses is stamped with it
@@ -98,6 +104,7 @@ struct RenderTarget {
 
 private:
     uint64_t _lastSource = 0;
+    uint32_t _surfaceFormat = 0;
 };
 
 }  // namespace pomora

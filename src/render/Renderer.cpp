@@ -42,8 +42,9 @@ namespace pomora {
 // The parts in the order they depend on each other; they go in reverse, the textures before the
 // renderer that made them (the caller's) and the fonts before SDL_ttf stops.
 struct Renderer::Impl {
-    Impl(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts, PictureKeeping keeping)
-        : target(sdl),
+    Impl(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts, PictureKeeping keeping,
+         uint32_t surfaceFormat)
+        : target(sdl, surfaceFormat),
           faces(fonts),
           copies(target),
           pictures(target, copies),
@@ -66,8 +67,8 @@ struct Renderer::Impl {
 };
 
 Renderer::Renderer(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts,
-                   PictureKeeping keeping)
-    : _impl(std::make_unique<Impl>(sdl, resources, fonts, keeping)) {}
+                   PictureKeeping keeping, uint32_t surfaceFormat)
+    : _impl(std::make_unique<Impl>(sdl, resources, fonts, keeping, surfaceFormat)) {}
 
 Renderer::~Renderer() = default;
 

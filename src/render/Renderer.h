@@ -49,9 +49,11 @@ enum class PictureKeeping { Learn, Canvas };
 class Renderer {
 public:
     // `sdl` is any SDL renderer (a window's, or a software one over a surface). The caller
-    // sets its logical size to the design size and owns it.
+    // sets its logical size to the design size and owns it. For a software renderer over a
+    // surface, `surfaceFormat` names the surface's pixel format, which SDL does not tell: with
+    // it, see-through fills (a dialog's dim) take SDL's fast blitter.
     Renderer(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts,
-             PictureKeeping keeping = PictureKeeping::Learn);
+             PictureKeeping keeping = PictureKeeping::Learn, uint32_t surfaceFormat = 0);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

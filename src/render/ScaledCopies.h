@@ -8,6 +8,8 @@
 // only cuts it. A copy is scaled the way SDL scales (bilinear) and kept by picture, part
 // and size within a budget, the least recently drawn going first.
 
+#include <SDL_rect.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,8 +18,6 @@
 
 #include "render/RenderTarget.h"
 
-struct SDL_Rect;
-
 namespace pomora {
 
 class ScaledCopies {
@@ -25,8 +25,11 @@ public:
     explicit ScaledCopies(RenderTarget& target) : _target(target) {}
 
     // The texture to draw the part `src` of `t` from at outW x outH output pixels; `src`
-    // becomes the part of that texture to draw. Null when it cannot be made.
-    SDL_Texture* CopyAt(const Texture& t, SDL_Rect& src, int outW, int outH);
+    // becomes the part of that texture to draw. Null when it cannot be made. `opaque`, when
+    // given, is set to the largest rectangle of the texture whose pixels are all opaque
+    // (empty for small copies, which are not searched).
+    SDL_Texture* CopyAt(const Texture& t, SDL_Rect& src, int outW, int outH,
+                        SDL_Rect* opaque = nullptr);
     // The whole picture at its own size, for the triangles of turned pictures and fills; under
     // the GL renderer the picture's own texture.
     SDL_Texture* Whole(const Texture& t);
@@ -67,12 +70,15 @@ private:
 
     struct Copy {
         TexturePtr texture;
+        SDL_Rect opaque{0, 0, 0, 0};
         size_t bytes = 0;
         uint64_t lastUsed = 0;
         int frames = 0;  // that drew it
     };
 
-    TexturePtr Scaled(SDL_Surface& from, const SDL_Rect& src, int w, int h);
+    // `opaque` is set to the copy's largest opaque part when `findOpaque`.
+    TexturePtr Scaled(SDL_Surface& from, const SDL_Rect& src, int w, int h, SDL_Rect& opaque,
+                      bool findOpaque);
     void ForgetPassedSizes(const Key& key);
     void KeepInBudget();
 

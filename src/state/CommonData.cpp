@@ -76,7 +76,7 @@ void CommonData::Save() {
     try {
         Store().Save();
     } catch (const std::exception& e) {
-        if (!_saveFailing) {
+        if (!_saveFailing && !Store().SavesToldUnwritable()) {
             GameLog().Write(std::string("save: cannot write the save (") + e.what() +
                             "); playing on with the values in memory, trying again at each save");
         }

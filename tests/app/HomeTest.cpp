@@ -12,6 +12,8 @@
 #include "state/PriceUtils.h"
 #include "state/UnitSizeUtils.h"
 #include "support/GameFixture.h"
+#include "support/ReadOnlyFolder.h"
+#include "support/SaveFile.h"
 #include "support/TempDir.h"
 
 namespace pomora {
@@ -416,6 +418,46 @@ TEST_F(HomeTest, AFullDiskIsSaidOnceAndTheGamePlaysOnUntilItCanSaveAgain) {
     EXPECT_EQ(said("save: written again"), 1u);
     EXPECT_EQ(std::get<int32_t>(disk.at("_buy_times")), 1) << "what waited is saved at once";
     EXPECT_EQ(std::get<int32_t>(disk.at("game_item_level2")), 1);
+}
+
+// A data folder the game cannot write at its start: the save is read, said once, the game
+// plays on it and saves everything once the folder can be written again.
+TEST_F(HomeTest, AReadOnlyDataFolderIsSaidOnceAndTheGamePlaysOnItsSave) {
+    test::TempDir dir;
+    const std::filesystem::path data = dir / "data";
+    HeadlessOptions first = Options(RunMode::Editor);
+    first.dataDir = data;
+    first.prefs = WithCoins(100000, WithBoard({3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    LaunchWith(std::move(first));
+    host.reset();
+
+    test::ReadOnlyFolder readOnly(data);
+    if (!readOnly.Why().empty()) GTEST_SKIP() << "no read-only folder here: " << readOnly.Why();
+    HeadlessOptions o = Options(RunMode::Editor);
+    o.dataDir = data;
+    LaunchWith(std::move(o));
+    EXPECT_EQ(Levels()[0], 3) << "the save was read";
+    Tap("Home.gmButtonBuy");
+    DragSlot(0, 1);
+    Wait(10);
+    auto said = [&](const std::string& part) {
+        size_t n = 0;
+        for (const auto& line : host->GetLog().Lines())
+            n += line.find(part) != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(said("save:"), 1u) << "said once";
+    EXPECT_EQ(said("save: the data folder " + data.string() + " cannot be written"), 1u);
+    EXPECT_EQ(Levels()[1], 4) << "the merge stands in memory";
+    EXPECT_EQ(Data().GetBuyTimes(), 1);
+
+    readOnly.MakeWritable();
+    Wait(5);
+    EXPECT_EQ(said("save: written again"), 1u);
+    host.reset();
+    auto saved = test::ReadSaveFile(data / "prefs.sqlite3");
+    EXPECT_EQ(std::get<int32_t>(saved.at("_buy_times")), 1) << "what waited is saved";
+    EXPECT_EQ(std::get<int32_t>(saved.at("game_item_level1")), 4);
 }
 
 TEST_F(HomeTest, APriceAtTheTopCanBePaidWithCoinsAtTheTop) {

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "automation/HeadlessHost.h"
@@ -13,6 +14,7 @@
 #include "automation/ScriptRunner.h"
 #include "dialogs/DialogReward2.h"
 #include "support/GameFixture.h"
+#include "support/SaveFile.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
@@ -368,6 +370,46 @@ TEST(Driver, TheHierarchyShowsWhereTheTutorialsMaskHasItsHole) {
             EXPECT_NEAR(mask["hole"][m].get<double>(), target["rect"][m].get<double>(), 0.01) << m;
     }
     EXPECT_FALSE(run.lines[1]["nodes"][0].contains("hole")) << "only a mask has one";
+}
+
+// A tester who kills the game reads in the dump what the file holds: every value of "prefs"
+// but those "unsaved" names, as shown. The board's income is saved a few seconds late.
+class DriverSaved : public test::GameFixture {};
+
+TEST_F(DriverSaved, ADumpNamesTheValuesTheFileDoesNotHoldYet) {
+    test::TempDir dir;
+    HeadlessOptions o = Options(RunMode::Editor);
+    o.dataDir = dir.Path();
+    o.prefs = WithCoins(1000, WithBoard({5, 5, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    host = std::make_unique<HeadlessHost>(o);
+    host->Start();
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        Json dump = host->Dump();
+        auto file = test::ReadSaveFile(dir / "prefs.sqlite3");
+        std::set<std::string> unsaved;
+        for (const auto& key : dump["unsaved"]) {
+            unsaved.insert(key.get<std::string>());
+            EXPECT_TRUE(dump["prefs"].contains(key));
+        }
+        for (const auto& [key, shown] : dump["prefs"].items()) {
+            auto it = file.find(key);
+            PreferenceValue value = shown.is_number_integer()
+                                        ? PreferenceValue(shown.get<int32_t>())
+                                        : PreferenceValue(shown.get<std::string>());
+            bool holds = it != file.end() && it->second == value;
+            EXPECT_EQ(holds, unsaved.count(key) == 0) << key;
+        }
+        return unsaved;
+    };
+    bool incomeWaited = false;
+    for (int i = 0; i < 30; ++i) {
+        host->Advance(0.5);
+        incomeWaited = check("income").count("_COIN") != 0 || incomeWaited;
+    }
+    EXPECT_TRUE(incomeWaited);
+    Tap("Home.gmButtonBuy");  // a purchase saves at once, and what waited with it
+    EXPECT_TRUE(check("purchase").empty());
 }
 
 TEST(Driver, FlagsSetUpTheClockTheZoneAndTheStore) {

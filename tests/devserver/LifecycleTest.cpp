@@ -4,7 +4,9 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +95,58 @@ TEST(DevserverLifecycle, DataCertificatesAndTokensSurviveARestart) {
                                 "application/json"))["Amount"],
               amount);
     EXPECT_EQ(second.Log().find("made a new"), std::string::npos);
+}
+
+std::string Sha256Hex(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
+        hex += pair;
+    }
+    return hex;
+}
+
+// A data file of the devserver before tokens had owners: the same token spent by two players,
+// as that version allowed.
+TEST(DevserverLifecycle, AnOlderDataFileGivesEachSharedTokenToItsFirstPlayer) {
+    TempDir dir;
+    WriteKeyFile(dir / "key", kDevKey);
+    std::filesystem::create_directory(dir / "data");
+    int64_t t = NowMs();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "data" / "devserver.sqlite").c_str(), &db), SQLITE_OK);
+        std::string digest = Sha256Hex("token:" + std::to_string(t));
+        std::string sql =
+            "CREATE TABLE token_gates(digest TEXT NOT NULL, user_id TEXT NOT NULL, gate INTEGER "
+            "NOT NULL, used_ms INTEGER NOT NULL, PRIMARY KEY(digest, user_id, gate));"
+            "INSERT INTO token_gates VALUES('" +
+            digest + "', 'second', 3, " + std::to_string(t + 5) + "), ('" + digest +
+            "', 'first', 3, " + std::to_string(t) + ");PRAGMA user_version=2;";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    DevServer server(dir / "data", dir / "key", {}, dir.Path());
+    auto http = server.Http();
+    struct Case {
+        const char* player;
+        int64_t gate;
+        int status;
+    };
+    for (const Case& c : {Case{"first", 3, 200}, Case{"first", 4, 200}, Case{"second", 3, 401},
+                          Case{"third", 3, 401}}) {
+        SCOPED_TRACE(std::string(c.player) + " gate " + std::to_string(c.gate));
+        int status = 0;
+        Post(*http, "/biz/report", RewardBody(c.player, c.gate, t), &status);
+        EXPECT_EQ(status, c.status);
+    }
+    http.reset();
+    EXPECT_EQ(server.Stop(), 0) << server.Log();
 }
 
 TEST(DevserverLifecycle, WhatIsNotAskedForIsNotThere) {

@@ -294,9 +294,33 @@ TEST_F(DevserverProtocol, ATokenServesNeighbouringGatesOfAPlayerAndNoFurther) {
         Post(*https, c.path, RewardBody(user, c.gate, t), &status);
         EXPECT_EQ(status, c.status);
     }
-    // Another player may send in the same millisecond, for any gate.
-    Post(*https, "/biz/report", RewardBody(user + "-other", 40, t), &status);
-    EXPECT_EQ(status, 200);
+}
+
+// A token is only a timestamp's cipher: one copied from another player's request must pay
+// nobody else, whichever gate they name. Its owner keeps using it.
+TEST_F(DevserverProtocol, ATokenBelongsToThePlayerWhoSpentItFirst) {
+    int64_t t = Timestamp();
+    Json paid = CheckB(https->Post("/biz/reward", RewardBody(user, 1, t), "application/json"));
+    ASSERT_TRUE(paid.is_object());
+    int64_t ownerCash = Cash(user);
+    for (const std::string& other : {user + "-a", user + "-b"}) {
+        for (const char* path : {"/biz/report", "/biz/reward"}) {
+            for (int64_t gate : {1, 2, 40}) {
+                SCOPED_TRACE(other + " " + path + " gate " + std::to_string(gate));
+                int status = 0;
+                Json answer = Json::parse(Post(*https, path, RewardBody(other, gate, t), &status));
+                EXPECT_EQ(status, 401);
+                EXPECT_EQ(answer["msg"], "token already spent by another player");
+            }
+        }
+        EXPECT_EQ(Cash(other), 0) << other << " was paid with " << user << "'s token";
+    }
+    int status = 0;
+    Post(*https, "/biz/reward", RewardBody(user, 2, t), &status);
+    EXPECT_EQ(status, 200) << "the owner's next gate in the same millisecond";
+    EXPECT_GT(Cash(user), ownerCash);
+    // A player's own fresh token is still good after a refusal.
+    EXPECT_TRUE(Reward(user + "-a", 1).is_object());
 }
 
 // The advertising network's callback after a watched video pays what the SDK reported into the

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/PreferenceStore.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempDir.h"
 
 namespace pomora {
@@ -363,6 +364,76 @@ TEST_F(SqlitePreferences, AnExistingFolderIsMadeThePlayersAlone) {
     std::filesystem::permissions(folder, std::filesystem::perms(0755));
     OpenStore(folder / "prefs.sqlite3");
     EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms(0700));
+}
+
+// A data folder the game cannot write does not stop it: what the save holds is read without
+// writing, said once, and saved whole when the folder can be written again.
+TEST_F(SqlitePreferences, AReadOnlyDataFolderIsReadSaidOnceAndSavedWhenItCanBe) {
+    struct Case {
+        const char* name;
+        bool saved;         // a save is there
+        bool killed;        // its game was killed, leaving its log and index beside it
+        bool folderExists;  // else the read-only folder is the one above it
+    };
+    for (const Case& c :
+         {Case{"a saved game", true, false, true}, Case{"a killed game's save", true, true, true},
+          Case{"an empty folder", false, false, true},
+          Case{"a folder not made yet", false, false, false}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::path parent = _dir / c.name;
+        std::filesystem::path folder = parent / "data";
+        std::filesystem::path file = folder / "prefs.sqlite3";
+        std::filesystem::create_directories(c.folderExists ? folder : parent);
+        auto save = [&] {
+            auto store = OpenStore(file);
+            store->SetInt("a", 1);
+            store->SetString("s", "kept");
+            store->Save();
+            if (c.killed) _exit(0);
+        };
+        if (c.killed) {
+            pid_t child = fork();
+            if (child == 0) save();
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(std::filesystem::exists(file.string() + "-wal"));
+        } else if (c.saved) {
+            save();
+        }
+        const Entries before = c.saved ? Entries{{"a", 1}, {"s", "kept"}} : Entries{};
+        test::ReadOnlyFolder readOnly(c.folderExists ? folder : parent);
+        if (!readOnly.Why().empty()) GTEST_SKIP() << "no read-only folder here: " << readOnly.Why();
+
+        std::vector<std::string> notices;
+        auto store = std::make_unique<PreferenceStore>(OpenSqlitePreferences(
+            file.string(), [&](const std::string& line) { notices.push_back(line); }));
+        EXPECT_EQ(store->Entries(), before);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_THAT(notices[0], HasSubstr("cannot be written"));
+        EXPECT_THAT(notices[0], HasSubstr("in memory"));
+        EXPECT_TRUE(store->SavesToldUnwritable());
+
+        store->SetInt("a", 2);
+        store->SetInt("b", 3);
+        EXPECT_THROW(store->Save(), std::runtime_error);
+        EXPECT_THROW(store->Save(), std::runtime_error) << "still read-only";
+        EXPECT_TRUE(store->HasPendingChanges());
+        EXPECT_EQ(store->GetInt("a"), 2);
+        EXPECT_EQ(notices.size(), 1u) << "said once";
+
+        readOnly.MakeWritable();
+        store->Save();
+        EXPECT_FALSE(store->SavesToldUnwritable());
+        store->SetInt("c", 4);
+        store->Save();
+        store.reset();
+        Entries after = before;
+        after["a"] = 2;
+        after["b"] = 3;
+        after["c"] = 4;
+        EXPECT_EQ(OpenStore(file)->Entries(), after);
+        EXPECT_EQ(notices.size(), 1u);
+    }
 }
 
 TEST_F(SqlitePreferences, FailedSaveKeepsChangesPendingForARetry) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "app/MainScene.h"
@@ -24,6 +25,11 @@ std::filesystem::path ShotPath(const std::string& name) {
     std::filesystem::create_directories(dir);
     return dir / name;
 }
+
+struct FreeSurface {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtrForTest = std::unique_ptr<SDL_Surface, FreeSurface>;
 
 Fonts TestFonts() {
     std::string error;
@@ -286,8 +292,9 @@ TEST_F(RendererTest, PaintedByPartsInSoftwareItIsThePictureDrawnWhole) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) +
                      (c.keeping == PictureKeeping::Canvas ? " canvas" : " learnt"));
         SoftwareTarget byParts(c.w, c.h), drawnWhole(c.w, c.h);
-        Renderer kept(byParts.sdl, resources, fonts, c.keeping);
-        Renderer whole(drawnWhole.sdl, resources, fonts);
+        Renderer kept(byParts.sdl, resources, fonts, c.keeping, byParts.surface->format->format);
+        Renderer whole(drawnWhole.sdl, resources, fonts, PictureKeeping::Learn,
+                       drawnWhole.surface->format->format);
         int64_t painted = 0;
         int changed = 0;
         Vec2 from = FruitCenter(0);
@@ -395,6 +402,40 @@ TEST_F(RendererPixels, FillsCutTheirPictureFromTheOriginSide) {
     EXPECT_TRUE(Near(At(550, 550), 0, 0, 255));  // the top-right quarter
     EXPECT_TRUE(IsBackground(450, 550));
     EXPECT_TRUE(IsBackground(550, 450));
+}
+
+// A radial fill of a tall rectangle covers its sweep out to the rectangle's corners, in either
+// direction, and nothing past it.
+TEST_F(RendererPixels, ARadialFillCoversItsSweepToTheCorners) {
+    Rect r{300, 500, 200, 300};
+    Image& pie = White(Box(Root(), r), {0, 0, 1, 1});
+    pie.SetFillMethod(FillMethod::Radial360);
+    pie.SetFillOrigin(2);  // from the top
+    for (bool clockwise : {true, false}) {
+        for (float fill : {0.1f, 0.3f, 0.55f, 0.8f, 0.97f}) {
+            SCOPED_TRACE((clockwise ? "clockwise " : "counter-clockwise ") + std::to_string(fill));
+            pie.SetFillClockwise(clockwise);
+            pie.SetFillAmount(fill);
+            Draw();
+            for (int degrees = 0; degrees < 360; degrees += 5) {
+                float swept = static_cast<float>(degrees) / 360.0f;
+                // On an edge of the sweep.
+                if (std::abs(swept - fill) < 0.015f || degrees == 0) continue;
+                float a = (90.0f + (clockwise ? -1.0f : 1.0f) * static_cast<float>(degrees)) *
+                          std::numbers::pi_v<float> / 180.0f;
+                float dx = std::cos(a), dy = std::sin(a);
+                // Nine tenths of the way to the rectangle's edge along the ray.
+                float k = 0.9f * std::min(std::abs(dx) > 1e-6f ? r.w / 2 / std::abs(dx) : 1e9f,
+                                          std::abs(dy) > 1e-6f ? r.h / 2 / std::abs(dy) : 1e9f);
+                float x = r.x + r.w / 2 + dx * k, y = r.y + r.h / 2 + dy * k;
+                if (swept < fill) {
+                    EXPECT_TRUE(Near(At(x, y), 0, 0, 255)) << degrees << " degrees";
+                } else {
+                    EXPECT_TRUE(IsBackground(x, y)) << degrees << " degrees";
+                }
+            }
+        }
+    }
 }
 
 TEST_F(RendererPixels, MaskMaterialsDimEverythingButTheHole) {
@@ -611,8 +652,10 @@ TEST_F(RendererPixels, EveryKindOfDrawingPaintedInPartsInSoftwareIsThePictureDra
     for (auto [w, h] : {std::pair{540, 960}, std::pair{810, 1440}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         SoftwareTarget byParts(w, h), drawnWhole(w, h);
-        Renderer kept(byParts.sdl, resources, TestFonts());
-        Renderer whole(drawnWhole.sdl, resources, TestFonts());
+        Renderer kept(byParts.sdl, resources, TestFonts(), PictureKeeping::Learn,
+                      byParts.surface->format->format);
+        Renderer whole(drawnWhole.sdl, resources, TestFonts(), PictureKeeping::Learn,
+                       drawnWhole.surface->format->format);
         // Two passes across the screen, each crossing every item.
         for (int frame = 0; frame <= 60; ++frame) {
             float t = static_cast<float>(frame % 30) / 29.0f;
@@ -624,6 +667,160 @@ TEST_F(RendererPixels, EveryKindOfDrawingPaintedInPartsInSoftwareIsThePictureDra
         }
         EXPECT_LT(kept.Stats().paintedPixels, static_cast<int64_t>(w) * h / 4);
     }
+}
+
+// The software renderer copies opaque pixels instead of blending them, and draws a see-through
+// fill (a dialog's dim) from a strip of its colour: in either channel order, told the surface's
+// format or not, the picture is the blend drawn pixel by pixel, within a step of rounding. The
+// picture has an opaque middle and a see-through rim; it is drawn at its size and scaled.
+TEST_F(RendererPixels, OpaqueAndSeeThroughPartsComeOutAsTheirBlend) {
+    SurfacePtrForTest framed{
+        SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_RGBA32)};
+    SDL_FillRect(framed.get(), nullptr, SDL_MapRGBA(framed->format, 0, 0, 255, 128));
+    SDL_Rect middle{30, 40, 140, 120};
+    SDL_FillRect(framed.get(), &middle, SDL_MapRGBA(framed->format, 255, 255, 0, 255));
+    std::vector<char> buffer(256 * 1024);
+    SDL_RWops* out = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
+    ASSERT_EQ(IMG_SavePNG_RW(framed.get(), out, 0), 0);
+    std::string bytes(buffer.data(), static_cast<size_t>(SDL_RWtell(out)));
+    SDL_RWclose(out);
+    const Picture* picture = resources.AddDownloadedPicture("download:framed.png", bytes, 200, 200);
+
+    White(Box(Root(), {0, 0, 750, 1334}), {1, 0, 0, 1});  // red under all
+    Box(Root(), {100, 800, 200, 200}).AddImage().SetPicture(picture);
+    Box(Root(), {400, 800, 300, 300}).AddImage().SetPicture(picture);
+    White(Box(Root(), {0, 0, 750, 600}), {0, 0, 0, 0.7f});   // a dim over the lower part
+    White(Box(Root(), {0, 0, 750, 1334}), {0, 1, 0, 0.2f});  // a green veil over all
+
+    struct Probe {
+        const char* what;
+        float x, y;  // design point, origin bottom left
+        int r, g, b;
+    };
+    // red 255 under a 179/255 black dim: 76; then 51/255 of green over everything.
+    const Probe probes[] = {
+        {"dimmed red", 300, 300, 61, 51, 0},
+        {"red", 50, 1200, 204, 51, 0},
+        {"the opaque middle", 200, 900, 204, 255, 0},
+        {"the opaque middle's corner", 130, 960, 204, 255, 0},
+        {"the rim", 105, 805, 102, 51, 102},
+        {"just outside the middle", 129, 962, 102, 51, 102},
+        {"the scaled middle", 550, 950, 204, 255, 0},
+        {"the scaled rim", 405, 805, 102, 51, 102},
+    };
+    struct Target {
+        const char* what;
+        Uint32 format;
+        bool told;
+    };
+    const Target targets[] = {{"RGBA32 told", SDL_PIXELFORMAT_RGBA32, true},
+                              {"RGB888 told", SDL_PIXELFORMAT_RGB888, true},
+                              {"RGBA32 untold", SDL_PIXELFORMAT_RGBA32, false}};
+    std::vector<std::vector<Uint8>> pictures;
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.what);
+        SurfacePtrForTest surface{SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, t.format)};
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface.get());
+        {
+            Renderer renderer(sdl, resources, TestFonts(), PictureKeeping::Learn,
+                              t.told ? t.format : 0);
+            renderer.Draw(engine.GetScene());
+            SDL_RenderFlush(sdl);
+        }
+        SDL_DestroyRenderer(sdl);
+        std::vector<Uint8> rgb;
+        for (int y = 0; y < 1334; ++y) {
+            for (int x = 0; x < 750; ++x) {
+                Uint8 r, g, b;
+                Uint32 px = *reinterpret_cast<const Uint32*>(
+                    static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4);
+                SDL_GetRGB(px, surface->format, &r, &g, &b);
+                rgb.insert(rgb.end(), {r, g, b});
+            }
+        }
+        for (const Probe& p : probes) {
+            size_t at = (static_cast<size_t>(1334 - p.y) * 750 + static_cast<size_t>(p.x)) * 3;
+            EXPECT_LE(std::abs(rgb[at] - p.r), 3) << p.what;
+            EXPECT_LE(std::abs(rgb[at + 1] - p.g), 3) << p.what;
+            EXPECT_LE(std::abs(rgb[at + 2] - p.b), 3) << p.what;
+        }
+        pictures.push_back(std::move(rgb));
+    }
+    // Pixel for pixel, the fast paths and SDL's own blend differ by rounding only.
+    for (size_t i = 1; i < pictures.size(); ++i) {
+        int worst = 0;
+        for (size_t k = 0; k < pictures[0].size(); ++k)
+            worst = std::max(worst, std::abs(pictures[0][k] - pictures[i][k]));
+        EXPECT_LE(worst, 2) << targets[i].what;
+    }
+}
+
+// Drawn again and again, a picture is left out where an opaque one above it covered it last time;
+// as soon as the cover changes (turns see-through, moves, goes, is itself covered) what lies
+// below shows again. Each frame is the picture a fresh renderer draws, with no covers known.
+TEST_F(RendererPixels, WhatAnOpaquePictureCoversIsLeftOutOnlyWhileItCoversIt) {
+    White(Box(Root(), {0, 0, 750, 1334}), {0, 0, 1, 1});
+    White(Box(Root(), {100, 100, 300, 300}), {1, 0, 0, 1});
+    Node& below = Box(Root(), {150, 150, 100, 100});  // wholly under the cover
+    Image& belowImage = White(below, {1, 1, 0, 1});
+    Node& cover = Box(Root(), {120, 120, 300, 300});
+    Image& coverImage = White(cover, {0, 1, 0, 1});
+    Node& top = Box(Root(), {380, 380, 200, 200});
+    White(top, {1, 1, 1, 1});
+    top.SetActive(false);
+
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"learnt", [] {}},
+        {"covered", [] {}},
+        {"the covered picture changes beneath",
+         [&] {
+             belowImage.SetColor({1, 0, 1, 1});
+         }},
+        {"the cover turns see-through",
+         [&] {
+             coverImage.SetColor({0, 1, 0, 0.5f});
+         }},
+        {"opaque again",
+         [&] {
+             coverImage.SetColor({0, 1, 0, 1});
+         }},
+        {"covered again", [] {}},
+        {"another cover over the cover", [&] { top.SetActive(true); }},
+        {"both cover", [] {}},
+        {"the cover moves",
+         [&] {
+             cover.SetPosition({500, 500, 0});
+         }},
+        {"moved", [] {}},
+        {"the cover goes", [&] { cover.SetActive(false); }},
+        {"gone", [] {}},
+    };
+    SoftwareTarget kept(750, 1334), fresh(750, 1334);
+    Renderer renderer(kept.sdl, resources, TestFonts(), PictureKeeping::Learn,
+                      kept.surface->format->format);
+    for (const auto& [what, change] : steps) {
+        SCOPED_TRACE(what);
+        change();
+        renderer.Draw(engine.GetScene());
+        Renderer once(fresh.sdl, resources, TestFonts(), PictureKeeping::Learn,
+                      fresh.surface->format->format);
+        once.Draw(engine.GetScene());
+        ASSERT_EQ(kept.Differing(fresh), 0u);
+    }
+    // The last frame shows what the cover hid: the red box and the one below it.
+    SDL_Color red{}, magenta{};
+    auto at = [&](int x, int y) {
+        Uint32 px =
+            *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(kept.surface->pixels) +
+                                             (1334 - y) * kept.surface->pitch + x * 4);
+        SDL_Color c{};
+        SDL_GetRGB(px, kept.surface->format, &c.r, &c.g, &c.b);
+        return c;
+    };
+    red = at(350, 350);
+    magenta = at(200, 200);
+    EXPECT_TRUE(Near(red, 255, 0, 0));
+    EXPECT_TRUE(Near(magenta, 255, 0, 255));
 }
 
 // A picture whose size is tweened is drawn at a new size in every frame: its passing sizes

@@ -42,6 +42,7 @@ protected:
     HeadlessOptions OnlineOptions(Prefs prefs = Finished()) {
         if (backend == nullptr) backend = std::make_unique<LocalBackend>();
         HeadlessOptions o = Options(RunMode::Device);
+        o.startWallMs += _launches++ % 16;
         o.http = nullptr;
         backend->Apply(o.settings);
         o.prefs = std::move(prefs);
@@ -132,6 +133,12 @@ protected:
     int closes = 0;  // of the case's dialog
 
 private:
+    // The devserver gives a reward token (the cipher of a timestamp) to the first player who
+    // spends it, and every game of a test starts on the same virtual clock, whose frames lie
+    // 16 or 17 ms apart: each launch starts 1 ms after the one before, so that the new players
+    // of one test never send the same millisecond.
+    int64_t _launches = 0;
+
     std::vector<std::string> _paths;
     std::vector<std::string> _ads;
 };

@@ -7,6 +7,7 @@ POMORA_PACKAGES=(
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libasound2-dev
     fontconfig libfontconfig-dev fonts-noto-cjk fonts-noto-color-emoji
     xvfb xauth xdotool
+    python3 valgrind  # bench/run and its instruction counts
 )
 
 pomora_missing_packages() {
