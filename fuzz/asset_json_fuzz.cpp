@@ -2,13 +2,17 @@
 // files. Whatever a file holds, loading ends in the tables or in an error naming the file,
 // never in a crash. The first byte picks the file the rest of the input replaces; the other
 // files are the shipped ones.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -29,6 +33,31 @@ const char* const kFiles[] = {"Config/GenCoin", "Config/RecyclingPrice", "Config
 
 std::filesystem::path gAssets;
 
+// Written with plain writes that go on after a signal: libFuzzer's timer interrupts system
+// calls, and std::filesystem::copy_file gives up on an interrupted one.
+void WriteFile(const std::filesystem::path& file, const char* data, size_t size) {
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) std::abort();
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) std::abort();
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    close(fd);
+}
+
+std::string Shipped(const std::string& path) {
+    static std::map<std::string, std::string> texts;
+    auto found = texts.find(path);
+    if (found != texts.end()) return found->second;
+    std::ifstream in(std::filesystem::path(POMORA_ASSETS_DIR) / (path + ".json"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) std::abort();
+    return texts.emplace(path, std::move(text)).first->second;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -45,18 +74,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     std::string path = kFiles[data[0] % (sizeof kFiles / sizeof kFiles[0])];
     std::filesystem::path file = gAssets / (path + ".json");
-    std::filesystem::path shipped = std::filesystem::path(POMORA_ASSETS_DIR) / (path + ".json");
-    std::ofstream(file, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+    const bool table = path.rfind("Config/", 0) == 0;
+    const std::string shipped = table ? Shipped(path) : std::string();
+    WriteFile(file, reinterpret_cast<const char*>(data + 1), size - 1);
 
     pomora::Resources resources(gAssets);
-    if (path.rfind("Config/", 0) == 0) {
+    if (table) {
         try {
             (void)pomora::GameTables::Load(resources);
         } catch (const pomora::ConfigError&) {
         }
-        std::filesystem::copy_file(shipped, file,
-                                   std::filesystem::copy_options::overwrite_existing);
+        WriteFile(file, shipped.data(), shipped.size());
         return 0;
     }
     pomora::VirtualClock clock;

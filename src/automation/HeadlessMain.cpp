@@ -29,6 +29,8 @@ bool ParseNumber(const std::string& text, T& out) {
     return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
+}  // namespace
+
 bool LoadPrefs(const std::string& file, std::map<std::string, PreferenceValue>& prefs,
                std::string& error) {
     std::error_code ec;
@@ -66,8 +68,6 @@ bool LoadPrefs(const std::string& file, std::map<std::string, PreferenceValue>& 
     }
     return true;
 }
-
-}  // namespace
 
 bool ParseUtcOffset(const std::string& text, int32_t& minutes) {
     if (text.size() != 6 || (text[0] != '+' && text[0] != '-') || text[3] != ':') return false;

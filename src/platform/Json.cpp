@@ -54,7 +54,9 @@ Json JsonUtils::TryParse(std::string_view text, std::string* error) {
 }
 
 std::string JsonUtils::Indented(const Json& value) {
-    return value.dump(2);
+    // A text from outside (an SDK parameter, a name) may hold bytes that are no UTF-8: they are
+    // written as U+FFFD rather than ending the request that carries them.
+    return value.dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace pomora

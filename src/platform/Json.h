@@ -39,7 +39,8 @@ public:
     // As Parse, but a failure gives a discarded value (is_discarded()) and, when `error` is
     // given, its reason there.
     static Json TryParse(std::string_view text, std::string* error = nullptr);
-    // The indented form (two spaces per level, ": " separators, "\n" line ends).
+    // The indented form (two spaces per level, ": " separators, "\n" line ends); bytes of a
+    // text that are no UTF-8 are written as U+FFFD.
     static std::string Indented(const Json& value);
 };
 

@@ -1,5 +1,7 @@
 #include "sdk/SdkClient.h"
 
+#include <stdexcept>
+
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "sdk/AdListenerImpl.h"
@@ -33,6 +35,12 @@ SdkClient::SdkClient(GameContext::Key /*key*/, GameContext& context)
 }
 
 SdkClient::~SdkClient() = default;
+
+void SdkClient::SetNative(std::unique_ptr<NativeSdk> native) {
+    if (!native) throw std::invalid_argument("SdkClient: no SDK to answer");
+    _native = std::move(native);
+    _simulated = nullptr;
+}
 
 void SdkClient::Record(std::string_view op, std::vector<std::string> args) {
     if (!_recording) return;

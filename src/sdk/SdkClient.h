@@ -69,6 +69,9 @@ public:
     void ClearAll();
 
     NativeSdk& Native() { return *_native; }
+    // Hands every later call to `native` (a test's or a fuzzer's stand-in for the phone's SDK);
+    // the one it replaces goes, and what it still owed is not delivered.
+    void SetNative(std::unique_ptr<NativeSdk> native);
     // The simulated SDK, when it is the one answering.
     SimulatedSdk* Simulated() const { return _simulated; }
 

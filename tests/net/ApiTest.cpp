@@ -180,6 +180,22 @@ TEST_F(ApiTest, AMissingSdkParameterIsSentAsNullAndAStoppedRoutineSendsNothing) 
     EXPECT_EQ(http.Requests().size(), before) << "a routine never started sends nothing";
 }
 
+// The SDK's texts are raw bytes: one that is no UTF-8 is sent with U+FFFD in place of each bad
+// byte, in the plain and in the sealed body, and the request still gets its answer.
+TEST_F(ApiTest, AnSdkParameterThatIsNoUtf8IsSentWithReplacementCharacters) {
+    memory.DeleteKey("_user_id");
+    CommonData::GetInstance().SetUserIdSource([] { return std::string("u\xff\xfe-1"); });
+    const std::string replaced = "u\xef\xbf\xbd\xef\xbf\xbd-1";
+    Result plain = Run([&](Api::Action a) { return api().report(a); },
+                       Ok(R"({"code":0,"data":{"amount":"0.30"}})"));
+    EXPECT_FALSE(plain.Exception());
+    EXPECT_EQ(Json::parse(http.Requests().back().body).at("phoneId"), replaced);
+    Result sealed =
+        Run([&](Api::Action a) { return api().SyncIncome(a); }, Ok(Sealed(R"({"Amount":"1"})")));
+    EXPECT_FALSE(sealed.Exception());
+    EXPECT_EQ(Json::parse(Param(http.Requests().back().body)).at("phoneId"), replaced);
+}
+
 TEST_F(ApiTest, TheThreeChecksDecideEveryAnswer) {
     const std::string secret = Sealed(R"({"Amount":"3.20"})");
     struct Case {
