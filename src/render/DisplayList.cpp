@@ -10,6 +10,7 @@
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "render/MaskLayer.h"
+#include "render/NodePlacement.h"
 #include "render/PictureCache.h"
 #include "render/Primitives.h"
 #include "render/RenderTarget.h"
@@ -58,14 +59,7 @@ void DisplayList::Build(const Scene& scene) {
 void DisplayList::Collect(const Node& node, const Affine2D& parent, float parentAlpha,
                           uint64_t parentRevision, const PixelRect& parentClip) {
     if (!node.ActiveSelf() || node.Destroyed()) return;
-    AnimationKey pose;
-    if (const Animator* a = node.GetAnimator()) pose = a->Sample();
-    Vec3 p = node.LocalPosition();
-    Vec3 s = node.LocalScale();
-    Affine2D xf = parent * Affine2D::Translate(p.x + pose.offset.x, p.y + pose.offset.y) *
-                  Affine2D::RotateDegrees(node.LocalRotationZ() + pose.rotation) *
-                  Affine2D::Scale(s.x * pose.scale, s.y * pose.scale);
-    float alpha = parentAlpha * pose.alpha;
+    auto [pose, xf, alpha] = PlaceNode(node, parent, parentAlpha);
     if (alpha <= 0.001f) return;
     uint64_t revision = std::max(parentRevision, node.Revision());
     Rect r = node.LocalRect();

@@ -10,6 +10,7 @@
 #include "platform/Node.h"
 #include "platform/Scene.h"
 #include "platform/Widgets.h"
+#include "render/NodePlacement.h"
 
 namespace pomora {
 
@@ -84,14 +85,7 @@ SurfacePtr Converted(SurfacePtr s, uint32_t format) {
 void CollectShown(const Node& node, const Affine2D& parent, float parentAlpha, Resources& resources,
                   std::vector<std::pair<const Picture*, bool>>& shown) {
     if (!node.ActiveSelf() || node.Destroyed()) return;
-    AnimationKey pose;
-    if (const Animator* a = node.GetAnimator()) pose = a->Sample();
-    Vec3 p = node.LocalPosition();
-    Vec3 s = node.LocalScale();
-    Affine2D xf = parent * Affine2D::Translate(p.x + pose.offset.x, p.y + pose.offset.y) *
-                  Affine2D::RotateDegrees(node.LocalRotationZ() + pose.rotation) *
-                  Affine2D::Scale(s.x * pose.scale, s.y * pose.scale);
-    float alpha = parentAlpha * pose.alpha;
+    auto [pose, xf, alpha] = PlaceNode(node, parent, parentAlpha);
     if (alpha <= 0.001f) return;
     if (const Image* image = node.GetImage()) {
         const Picture* picture = image->GetPicture();
