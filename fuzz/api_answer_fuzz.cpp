@@ -12,6 +12,7 @@
 
 #include "FuzzGame.h"
 #include "FuzzHttp.h"
+#include "FuzzOwner.h"
 #include "app/GameWorld.h"
 #include "net/AESUtils.h"
 #include "net/Api.h"
@@ -34,11 +35,7 @@ namespace {
 
 using namespace pomora;
 
-class Owner : public Behaviour {
-public:
-    static constexpr std::string_view kTypeName = "Owner";
-    std::string_view TypeName() const override { return kTypeName; }
-};
+using fuzz::Owner;
 
 HttpResponse gAnswer;
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FuzzHttp.h"
+#include "FuzzOwner.h"
 #include "net/ImageUtils.h"
 #include "platform/Audio.h"
 #include "platform/Behaviour.h"
@@ -33,11 +34,7 @@ namespace {
 
 using namespace pomora;
 
-class Owner : public Behaviour {
-public:
-    static constexpr std::string_view kTypeName = "Owner";
-    std::string_view TypeName() const override { return kTypeName; }
-};
+using fuzz::Owner;
 
 std::string gBytes;
 

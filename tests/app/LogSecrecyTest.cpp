@@ -53,14 +53,6 @@ class LogSecrecyTest : public test::OnlineGameFixture {
 protected:
     ~LogSecrecyTest() override { host.reset(); }  // before the network it uses
 
-    void MergeTwoOnes() {
-        Data().GameItems().at(0).Level = 1;
-        Data().GameItems().at(1).Level = 1;
-        Data().UpdateGameItemsData();
-        Board().RefreshItems();
-        DragSlot(0, 1);
-        Settle();
-    }
     // The bodies a path of the devserver received, as it took them.
     std::vector<std::string> Received(const std::string& path) {
         auto answer = backend->server->Https()->Get("/__received?path=" + path);

@@ -39,16 +39,6 @@ protected:
         StartWith(std::move(o), 1.5);
     }
 
-    // Two level-1 fruits in slots 0 and 1, dropped on each other, and every answer heard.
-    void MergeTwoOnes() {
-        Data().GameItems().at(0).Level = 1;
-        Data().GameItems().at(1).Level = 1;
-        Data().UpdateGameItemsData();
-        Board().RefreshItems();
-        DragSlot(0, 1);
-        Settle();
-    }
-
     // The toasts shown since the last look (the dump takes them too).
     std::vector<std::string> Toasts() {
         (void)Dump();

@@ -49,6 +49,15 @@ protected:
         return o;
     }
     void Settle() { ASSERT_TRUE(host->Settle(10)); }
+    // Two level-1 fruits in slots 0 and 1, dropped on each other, and every answer heard.
+    void MergeTwoOnes() {
+        Data().GameItems().at(0).Level = 1;
+        Data().GameItems().at(1).Level = 1;
+        Data().UpdateGameItemsData();
+        Board().RefreshItems();
+        DragSlot(0, 1);
+        Settle();
+    }
 
     template <class T>
     T& Get() {
