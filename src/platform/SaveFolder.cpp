@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +83,39 @@ SaveLock::~SaveLock() {
     if (it == gHeld.end() || --it->second.users > 0) return;
     ::close(it->second.fd);
     gHeld.erase(it);
+}
+
+// Where a damaged save goes: beside it, named by the moment, never over an earlier one.
+std::filesystem::path AsideName(const std::filesystem::path& file) {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    std::filesystem::path aside = file.string() + ".damaged-" + stamp;
+    for (int n = 2; std::filesystem::exists(aside); ++n)
+        aside = file.string() + ".damaged-" + stamp + "-" + std::to_string(n);
+    return aside;
+}
+
+// Why this game cannot write in `folder` (or, while it does not exist, in the nearest folder
+// above it that does), or nothing when it can.
+std::optional<std::string> UnwritableFolder(std::filesystem::path folder) {
+    std::error_code ec;
+    while (!std::filesystem::exists(folder, ec) && folder != folder.parent_path())
+        folder = folder.parent_path();
+    if (!std::filesystem::is_directory(folder, ec)) return std::nullopt;
+    std::string probe = (folder / ".pomora-write-XXXXXX").string();
+    int fd = ::mkstemp(probe.data());
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return std::nullopt;
+    }
+    int error = errno;
+    if (error == EROFS || error == EACCES || error == EPERM || error == ENOSPC || error == EDQUOT)
+        return std::string(std::strerror(error));
+    return std::nullopt;
 }
 
 }  // namespace pomora

@@ -5,6 +5,7 @@
 // and the next start would find one game's fruits beside the other's coins.
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -35,5 +36,12 @@ public:
 private:
     std::string _path;
 };
+
+// Where a damaged save at `file` goes: beside it, named by the moment, never over an earlier one.
+std::filesystem::path AsideName(const std::filesystem::path& file);
+
+// Why this game cannot write in `folder` (or, while it does not exist, in the nearest folder
+// above it that does), or nothing when it can.
+std::optional<std::string> UnwritableFolder(std::filesystem::path folder);
 
 }  // namespace pomora

@@ -46,39 +46,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Where a damaged save goes: beside it, named by the moment, never over an earlier one.
-std::filesystem::path AsideName(const std::filesystem::path& file) {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-    std::filesystem::path aside = file.string() + ".damaged-" + stamp;
-    for (int n = 2; std::filesystem::exists(aside); ++n)
-        aside = file.string() + ".damaged-" + stamp + "-" + std::to_string(n);
-    return aside;
-}
-
-// Why this game cannot write in `folder` (or, while it does not exist, in the nearest folder
-// above it that does), or nothing when it can.
-std::optional<std::string> UnwritableFolder(std::filesystem::path folder) {
-    std::error_code ec;
-    while (!std::filesystem::exists(folder, ec) && folder != folder.parent_path())
-        folder = folder.parent_path();
-    if (!std::filesystem::is_directory(folder, ec)) return std::nullopt;
-    std::string probe = (folder / ".pomora-write-XXXXXX").string();
-    int fd = ::mkstemp(probe.data());
-    if (fd >= 0) {
-        ::close(fd);
-        ::unlink(probe.c_str());
-        return std::nullopt;
-    }
-    int error = errno;
-    if (error == EROFS || error == EACCES || error == EPERM || error == ENOSPC || error == EDQUOT)
-        return std::string(std::strerror(error));
-    return std::nullopt;
-}
-
 // The file as an SQLite URI that reads it as it stands, taking no lock and making no index:
 // for a save nobody can write while we read it. Every byte a URI could read otherwise is
 // escaped.
