@@ -321,28 +321,30 @@ void Server::Start(std::function<void()> onFailure) {
 }
 
 std::string Server::ReadyLine() const {
-    using Json = nlohmann::ordered_json;
+    using OrderedJson = nlohmann::ordered_json;
     const Listener* http = nullptr;
     const Listener* https = nullptr;
     for (const auto& listener : _listeners)
         (listener->scheme == "https" ? https : http) = listener.get();
-    auto port = [](const Listener* l) { return l != nullptr ? Json(l->port) : Json(nullptr); };
+    auto port = [](const Listener* l) {
+        return l != nullptr ? OrderedJson(l->port) : OrderedJson(nullptr);
+    };
     auto url = [](const Listener* l, const char* path) {
-        return l != nullptr ? Json(l->origin + path) : Json(nullptr);
+        return l != nullptr ? OrderedJson(l->origin + path) : OrderedJson(nullptr);
     };
     // The WeChat and simulated-SDK addresses prefer HTTPS, as the game's settings do.
     const Listener* preferred = https != nullptr ? https : http;
-    Json ca = nullptr;
+    OrderedJson ca = nullptr;
     if (_certificates != nullptr) ca = std::filesystem::absolute(_certificates->caCert).string();
-    Json ready = {{"pid", getpid()},
-                  {"http_port", port(http)},
-                  {"https_port", port(https)},
-                  {"http_url", url(http, "/")},
-                  {"https_url", url(https, "/")},
-                  {"wechat_origin", url(preferred, "/wechat/")},
-                  {"sim_sdk_url", url(preferred, "/sim-sdk/")},
-                  {"ca_file", ca},
-                  {"faults", _faults != nullptr}};
+    OrderedJson ready = {{"pid", getpid()},
+                         {"http_port", port(http)},
+                         {"https_port", port(https)},
+                         {"http_url", url(http, "/")},
+                         {"https_url", url(https, "/")},
+                         {"wechat_origin", url(preferred, "/wechat/")},
+                         {"sim_sdk_url", url(preferred, "/sim-sdk/")},
+                         {"ca_file", ca},
+                         {"faults", _faults != nullptr}};
     return ready.dump();
 }
 

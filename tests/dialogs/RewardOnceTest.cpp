@@ -24,7 +24,7 @@ namespace {
 using AdEnd = SimulatedSdk::AdEnd;
 
 // Few enough coins that the free-coin offer stays up.
-constexpr int64_t kCoins = 0;
+constexpr int64_t kStartCoins = 0;
 constexpr int64_t kOffer = 840;  // welcome back's offer
 
 class RewardOnceTest : public test::GameFixture {
@@ -55,18 +55,18 @@ public:
              },
              [](RewardOnceTest& t) { t.Tap("DialogAutomaticSynthesis.gmButtonClose"); },
              [](RewardOnceTest& t) -> Node& { return t.Get<DialogAutomaticSynthesis>().GetNode(); },
-             kCoins, 19},
+             kStartCoins, 19},
             {"welcome back's double receive",
              [](RewardOnceTest& t) { t.Get<DialogWelcomeBack>().Show([] {}, 7200, kOffer); },
              [](RewardOnceTest& t) { t.Tap("DialogWelcomeBack.gmButtonDoubleReceive"); },
              [](RewardOnceTest& t) { t.Tap("DialogWelcomeBack.gmButtonClose"); },
              [](RewardOnceTest& t) -> Node& { return t.Get<DialogWelcomeBack>().GetNode(); },
-             kCoins + 2 * kOffer, 20},
+             kStartCoins + 2 * kOffer, 20},
             {"free coins", [](RewardOnceTest& t) { t.Get<FreeCoin>().Show(); },
              [](RewardOnceTest& t) { t.host->Tap(t.Get<FreeCoin>().GetNode()); },
              [](RewardOnceTest& t) { t.Get<FreeCoin>().Hide(); },
              [](RewardOnceTest& t) -> Node& { return t.Get<FreeCoin>().GetNode(); },
-             kCoins + Twelve(), 20},
+             kStartCoins + Twelve(), 20},
         };
     }
     static int64_t Twelve() {
@@ -81,7 +81,7 @@ public:
         return *host->World().Find<T>();
     }
     void LaunchDevice(std::optional<std::filesystem::path> dataDir = std::nullopt,
-                      Prefs prefs = WithCoins(kCoins)) {
+                      Prefs prefs = WithCoins(kStartCoins)) {
         HeadlessOptions o = Options(RunMode::Device);
         o.prefs = std::move(prefs);
         o.dataDir = std::move(dataDir);
@@ -165,7 +165,7 @@ TEST_F(RewardOnceTest, EachVideoPaysAtMostOnceWhateverThePlayerAndTheSdkDo) {
             offer.open(*this);
             (void)VideosAsked();
             c.play(*this, offer);
-            EXPECT_EQ(Data().GetCoin(), c.paid ? offer.coinsPaid : kCoins);
+            EXPECT_EQ(Data().GetCoin(), c.paid ? offer.coinsPaid : kStartCoins);
             EXPECT_EQ(Data().GetAutomaticSynthesisTimes(), c.paid ? offer.synthesisLeft : 20);
             if (c.paid) {
                 EXPECT_EQ(Data().GetCurrentDayRewardedVideoTimes(), 1) << "one video counted";
@@ -190,13 +190,13 @@ TEST_F(RewardOnceTest, ARewardAndWhatMarksItTakenSurviveAKillTogether) {
     const Case cases[] = {
         {"welcome back's ordinary receive",
          [](RewardOnceTest& t) { t.Tap("DialogWelcomeBack.gmButtonOrdinaryReceive"); },
-         kCoins + kOffer, 20, 0, true},
+         kStartCoins + kOffer, 20, 0, true},
         {"welcome back's double receive",
          [](RewardOnceTest& t) {
              t.Tap("DialogWelcomeBack.gmButtonDoubleReceive");
              t.Settle();
          },
-         kCoins + 2 * kOffer, 20, 1, true},
+         kStartCoins + 2 * kOffer, 20, 1, true},
         {"the automatic synthesis",
          [](RewardOnceTest& t) {
              t.Tap("DialogWelcomeBack.gmButtonClose");
@@ -204,7 +204,7 @@ TEST_F(RewardOnceTest, ARewardAndWhatMarksItTakenSurviveAKillTogether) {
              t.Tap("DialogAutomaticSynthesis.gmButtonButtonAutomaticSynthesis");
              t.Settle();
          },
-         kCoins, 19, 1, false},
+         kStartCoins, 19, 1, false},
         {"the free coins",
          [](RewardOnceTest& t) {
              t.Tap("DialogWelcomeBack.gmButtonClose");
@@ -219,7 +219,7 @@ TEST_F(RewardOnceTest, ARewardAndWhatMarksItTakenSurviveAKillTogether) {
         test::TempDir dir;
         // Away for two hours: the home screen offers what an empty board earned (nothing), and
         // the offer is then made again with coins in it.
-        Prefs prefs = WithCoins(kCoins);
+        Prefs prefs = WithCoins(kStartCoins);
         prefs["on_line_time_timestamp"] = std::to_string(now - 2 * 3'600'000);
         LaunchDevice(dir.Path(), prefs);
         ASSERT_EQ(Front(), std::optional<std::string>("DialogWelcomeBack"));
@@ -231,7 +231,7 @@ TEST_F(RewardOnceTest, ARewardAndWhatMarksItTakenSurviveAKillTogether) {
         o.dataDir = dir.Path();
         LaunchWith(std::move(o));
         EXPECT_EQ(Front() == std::optional<std::string>("DialogWelcomeBack"), !c.absencePaid);
-        EXPECT_EQ(Data().GetCoin(), c.coins == kTwelve ? kCoins + Twelve() : c.coins);
+        EXPECT_EQ(Data().GetCoin(), c.coins == kTwelve ? kStartCoins + Twelve() : c.coins);
         EXPECT_EQ(Data().GetAutomaticSynthesisTimes(), c.synthesisLeft);
         EXPECT_EQ(Data().GetCurrentDayRewardedVideoTimes(), c.videos);
     }

@@ -21,7 +21,7 @@
 namespace pomora {
 namespace {
 
-class Heard : public IAdListener {
+class HeardAd : public IAdListener {
 public:
     void OnLoadSuccess(const std::string&) override { calls.push_back("load"); }
     void OnLoadFailure(const std::string&) override { calls.push_back("fail"); }
@@ -121,7 +121,7 @@ TEST_F(SimulatedSdkTest, EachAdvertisementEndsAsItWasTold) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.calls.back());
-        Heard heard;
+        HeardAd heard;
         sdk().Simulated()->SetNextAd(c.end);
         sdk().ShowAd(R"({"ad_type":"REWARDED_VIDEO"})", &heard);
         ASSERT_TRUE(RunUntil(
@@ -133,7 +133,7 @@ TEST_F(SimulatedSdkTest, EachAdvertisementEndsAsItWasTold) {
         }
     }
     // The next one closes again, and the day counts the closed videos only.
-    Heard heard;
+    HeardAd heard;
     sdk().ShowAd(R"({"ad_type":"REWARDED_VIDEO"})", &heard);
     ASSERT_TRUE(RunUntil([&] { return !heard.calls.empty() && heard.calls.back() == "close"; }));
     EXPECT_EQ(CommonData::GetInstance().GetCurrentDayRewardedVideoTimes(), 2);
@@ -166,7 +166,7 @@ protected:
 
     Node* Overlay() const { return canvas.Find("AdOverlay"); }
     // Shows an advertisement of `adType` and runs frames until its overlay is up.
-    Node* ShowUntilOverlay(const std::string& adType, Heard& heard) {
+    Node* ShowUntilOverlay(const std::string& adType, HeardAd& heard) {
         sdk().ShowAd(Json{{"ad_type", adType}}.dump(), &heard);
         EXPECT_TRUE(RunUntil([&] { return Overlay() != nullptr; })) << "no overlay";
         return Overlay();
@@ -190,7 +190,7 @@ TEST_F(SimulatedSdkOverlayTest, OnlyARewardedVideoPromisesAReward) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.adType);
-        Heard heard;
+        HeardAd heard;
         Node* overlay = ShowUntilOverlay(c.adType, heard);
         ASSERT_NE(overlay, nullptr);
         Node* hint = overlay->FindDescendant("gmTextHint");
@@ -214,7 +214,7 @@ TEST_F(SimulatedSdkOverlayTest, AnSdkThatGoesWhileItsVideoIsUpOrAskedForCallsNob
     const std::vector<std::string> shown = {"load", "show"};
     {
         SCOPED_TRACE("the overlay is up");
-        Heard heard;
+        HeardAd heard;
         Node* overlay = ShowUntilOverlay(std::string(SdkClient::AD_TYPE_REWARDED_VIDEO), heard);
         ASSERT_NE(overlay, nullptr);
         ASSERT_EQ(heard.calls, shown);
@@ -229,7 +229,7 @@ TEST_F(SimulatedSdkOverlayTest, AnSdkThatGoesWhileItsVideoIsUpOrAskedForCallsNob
     context->SetShell(shell);
     {
         SCOPED_TRACE("the overlay is asked for");
-        Heard heard;
+        HeardAd heard;
         log.TakeNew();
         sdk().ShowAd(Json{{"ad_type", SdkClient::AD_TYPE_REWARDED_VIDEO}}.dump(), &heard);
         // No frame runs meanwhile: the request to show waits on the main loop.
