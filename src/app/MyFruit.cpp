@@ -20,13 +20,13 @@ namespace {
 // A cell, by child: the picture group (its first child the fruit, whose first child is the
 // lock overlay), the name, the locked marker, and the amount group (its second child the text).
 constexpr size_t kPictureGroup = 0;
-constexpr size_t kName = 1;
+constexpr size_t kCellName = 1;
 constexpr size_t kLocked = 2;
 constexpr size_t kAmountGroup = 3;
 // A locked fruit is greyed under its lock, so the unlocked ones stand out.
 constexpr std::string_view kLockedMaterial = "Material/Gray";
 
-CommonData& Data() {
+CommonData& GameData() {
     return CommonData::GetInstance();
 }
 
@@ -39,8 +39,8 @@ bool IsCell(const Node& cell) {
     Node* fruit = Fruit(cell);
     Node* amount = cell.Child(kAmountGroup);
     return cell.GetButton() != nullptr && fruit != nullptr && fruit->GetImage() != nullptr &&
-           fruit->Child(0) != nullptr && cell.Child(kName) != nullptr &&
-           cell.Child(kName)->GetText() != nullptr && cell.Child(kLocked) != nullptr &&
+           fruit->Child(0) != nullptr && cell.Child(kCellName) != nullptr &&
+           cell.Child(kCellName)->GetText() != nullptr && cell.Child(kLocked) != nullptr &&
            amount != nullptr && amount->Child(1) != nullptr &&
            amount->Child(1)->GetText() != nullptr;
 }
@@ -79,7 +79,7 @@ void MyFruit::Close() {
 void MyFruit::Show(Callback close) {
     _close = std::move(close);
     BeginShow();
-    auto n = static_cast<int32_t>(Data().ItemInfos().size());
+    auto n = static_cast<int32_t>(GameData().ItemInfos().size());
     gmTextAmount->SetText(std::to_string(getTotalAmount()) + "元");
     gmTextUlockNum->SetText(std::to_string(GetUnlockNumber()) + "/" + std::to_string(n));
     // A fill still waiting for its frame is replaced, not doubled.
@@ -88,18 +88,18 @@ void MyFruit::Show(Callback close) {
 }
 
 int32_t MyFruit::getTotalAmount() {
-    return CatalogueTotal::Of(Data().ItemInfos(), Data().GetCurrentLevel());
+    return CatalogueTotal::Of(GameData().ItemInfos(), GameData().GetCurrentLevel());
 }
 
 int32_t MyFruit::GetUnlockNumber() {
-    return CatalogueTotal::Count(Data().ItemInfos(), Data().GetCurrentLevel());
+    return CatalogueTotal::Count(GameData().ItemInfos(), GameData().GetCurrentLevel());
 }
 
 Routine MyFruit::Init() {
     co_await NextFrame{};
     _init.reset();
     Scene& scene = GetNode().GetScene();
-    const auto& items = Data().ItemInfos();
+    const auto& items = GameData().ItemInfos();
     auto n = static_cast<int32_t>(items.size());
     for (int32_t level = 1; level <= n; ++level) {
         auto row = items.find(level);
@@ -118,10 +118,10 @@ Routine MyFruit::Init() {
 }
 
 void MyFruit::FillCell(Node& cell, int32_t level, const ItemInfo& info) {
-    CommonData& data = Data();
+    CommonData& data = GameData();
     Node& fruit = *Fruit(cell);
     Node& amountGroup = *cell.Child(kAmountGroup);
-    Node& name = *cell.Child(kName);
+    Node& name = *cell.Child(kCellName);
     amountGroup.Child(1)->GetText()->SetText("+" + std::to_string(info.amount) + "元");
     fruit.GetImage()->SetPicture(std::string(Config::ItemPath) + std::to_string(level));
     name.GetText()->SetText(info.name);

@@ -14,12 +14,12 @@ namespace pomora {
 
 namespace {
 
-void Click() {
+void PlayClick() {
     Shell::Get().PlaySound(SoundEffects::CLICK);
 }
 
 void OpenSdkPage(std::string_view page) {
-    Click();
+    PlayClick();
     SdkClient::GetInstance().Open(page);
 }
 
@@ -47,11 +47,11 @@ void Settings::WireButtons() {
     gmButtonPrivacyPolicy->AddListener([] { OpenSdkPage(SdkClient::OPEN_PRIVACY_POLICY); });
     // The front comes back to this page by itself when the log-out page closes.
     gmButtonLogout->AddListener([this] {
-        Click();
+        PlayClick();
         scriptLogOut->Show([] {});
     });
     gmButtonSignOut->AddListener([this] {
-        Click();
+        PlayClick();
         GetEngine().RequestQuit();
     });
     gmButtonAvatar->AddListener([this] { TapAvatar(); });

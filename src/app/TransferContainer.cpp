@@ -32,7 +32,7 @@ bool IsTile(const Node& tile) {
 }
 
 // A member given as a text, or as a number the backend did not quote.
-std::optional<std::string> TextOf(const Json& object, const char* member) {
+std::optional<std::string> OptionalText(const Json& object, const char* member) {
     auto it = object.find(member);
     if (it == object.end()) return std::nullopt;
     if (it->is_string()) return it->get<std::string>();
@@ -132,11 +132,11 @@ void TransferContainer::OnOptions(const Result& result) {
             const Json& element = (*configs)[i];
             if (!element.is_object()) continue;
             std::optional<int32_t> id = IntOf(element, "id");
-            std::optional<std::string> balance = TextOf(element, "balance");
+            std::optional<std::string> balance = OptionalText(element, "balance");
             // An option without its id or amount cannot be asked for; one without uses left
             // is not offered.
             if (!id || !balance || IntOf(element, "residue").value_or(0) == 0) continue;
-            RedOption option{*id, *balance, TextOf(element, "tipBar1").value_or(""),
+            RedOption option{*id, *balance, OptionalText(element, "tipBar1").value_or(""),
                              IntOf(element, "progressTotal").value_or(0),
                              IntOf(element, "progressCurrent").value_or(0)};
             Node& tile = AddTile(*gmMyRedEnvelopeGridLayoutGroup, option.id, option.balance);
@@ -160,10 +160,11 @@ void TransferContainer::OnOptions(const Result& result) {
         for (const Json& element : *configs) {
             if (!element.is_object()) continue;
             std::optional<int32_t> id = IntOf(element, "id");
-            std::optional<std::string> balance = TextOf(element, "balance");
+            std::optional<std::string> balance = OptionalText(element, "balance");
             if (!id || !balance) continue;
             Node& tile = AddTile(*gmMyIngotsGridLayoutGroup, *id, *balance);
-            tile.Child(kTag)->Child(0)->GetText()->SetText(TextOf(element, "tipBar1").value_or(""));
+            tile.Child(kTag)->Child(0)->GetText()->SetText(
+                OptionalText(element, "tipBar1").value_or(""));
             tile.GetButton()->AddListener(
                 [this, &tile, id = *id, balance = *balance] { TapIngot(tile, id, balance); });
         }

@@ -19,10 +19,10 @@ namespace {
 
 constexpr size_t kTitle = 2;
 constexpr size_t kTime = 3;
-constexpr size_t kAmount = 4;
+constexpr size_t kRowAmount = 4;
 constexpr size_t kState = 5;
 
-std::string TextOf(const Json& record, const char* member) {
+std::string RowText(const Json& record, const char* member) {
     auto it = record.find(member);
     if (it == record.end()) return {};
     if (it->is_string()) return it->get<std::string>();
@@ -30,21 +30,21 @@ std::string TextOf(const Json& record, const char* member) {
     return {};
 }
 
-bool HasText(const Node& row, size_t child) {
+bool RowHasText(const Node& row, size_t child) {
     return row.Child(child) != nullptr && row.Child(child)->GetText() != nullptr;
 }
 
 }  // namespace
 
 bool TransferRecord::IsRow(const Node& row) {
-    return HasText(row, kTitle) && HasText(row, kTime) && HasText(row, kAmount) &&
+    return RowHasText(row, kTitle) && RowHasText(row, kTime) && RowHasText(row, kRowAmount) &&
            row.Child(kState) != nullptr;
 }
 
 void TransferRecord::FillRow(Node& row, const Json& record) {
     row.Child(kTitle)->GetText()->SetText("Pomora提现");
-    row.Child(kTime)->GetText()->SetText(TextOf(record, "Createtime"));
-    row.Child(kAmount)->GetText()->SetText(TextOf(record, "Amount"));
+    row.Child(kTime)->GetText()->SetText(RowText(record, "Createtime"));
+    row.Child(kRowAmount)->GetText()->SetText(RowText(record, "Amount"));
     auto state = record.find("State");
     bool marked = state != record.end() && state->is_number() && state->get<double>() != 0;
     row.Child(kState)->SetActive(marked);

@@ -22,7 +22,7 @@ namespace pomora {
 
 namespace {
 
-CommonData& Data() {
+CommonData& GameData() {
     return CommonData::GetInstance();
 }
 
@@ -48,7 +48,7 @@ void DialogTurntable::WireButtons() {
     gmButtonStart->AddListener([this] {
         if (_runing) return;
         Shell::Get().PlaySound(SoundEffects::CLICK);
-        int32_t n = Data().GetTurntableTimes();
+        int32_t n = GameData().GetTurntableTimes();
         if (n <= 0) {
             Shell::Get().ShowToast("没有次数了，明天再来吧～");
             return;
@@ -56,7 +56,7 @@ void DialogTurntable::WireButtons() {
         // A free spin earned no ingots, whatever the last video brought.
         Spin("");
         // The spin is spent as it starts, not when the wheel stops.
-        Data().SetTurntableTimes(n - 1);
+        GameData().SetTurntableTimes(n - 1);
         ShowButtons(n - 1);
     });
     // A video asked for while the wheel turns would start a second spin over the first one:
@@ -70,7 +70,7 @@ void DialogTurntable::WireButtons() {
 void DialogTurntable::Show(Callback close) {
     _close = std::move(close);
     BeginShow();
-    ShowButtons(Data().GetTurntableTimes());
+    ShowButtons(GameData().GetTurntableTimes());
     FinishShow();
 }
 
@@ -106,7 +106,7 @@ Routine DialogTurntable::BonusEffect(bool red, std::string income) {
 }
 
 void DialogTurntable::Pay(bool red, const std::string& income) {
-    int32_t b = Data().GetBuyTimes();
+    int32_t b = GameData().GetBuyTimes();
     GetEngine().GetLog().Write("当前购买次数:" + std::to_string(b));
     int64_t coins = PriceUtils::SumOfPrices(b, 12);
     // The popup's close hands the front back to whatever is still open: the wheel if it is
@@ -116,7 +116,7 @@ void DialogTurntable::Pay(bool red, const std::string& income) {
         if (NoIncome(income)) {
             scriptDialogCongratulations->Show(back, "coin", coins);  // credits them itself
         } else {
-            Data().AddCoin(coins);
+            GameData().AddCoin(coins);
             scriptDialogReward2->ShowCoinIngots(back, std::to_string(coins), income);
         }
         return;
@@ -124,7 +124,7 @@ void DialogTurntable::Pay(bool red, const std::string& income) {
     StartRoutine(Api::GetInstance().report([this, back, income](const Result& preview) {
         if (preview.Exception()) return;
         StartRoutine(Api::GetInstance().reward([this, back, income](const Result& result) {
-            Data().AddRewardTimes();
+            GameData().AddRewardTimes();
             BalanceSync::Get().RequestRefresh();
             GetEngine().GetLog().Write(
                 "奖励:" + (result.Exception() ? result.Exception()->Msg() : result.DataString()));

@@ -36,7 +36,7 @@ Vec3 Lerp(Vec3 a, Vec3 b, float t) {
     return a + (b - a) * t;
 }
 
-int64_t Micros(float seconds) {
+int64_t MicrosOf(float seconds) {
     return std::llround(static_cast<double>(seconds) * 1e6);
 }
 
@@ -50,7 +50,7 @@ Tween::Step& Tween::Add(Step step) {
 Tween& Tween::AppendMove(Node& node, Vec3 worldTarget, float duration) {
     auto start = std::make_shared<Vec3>();
     NodeRef ref = node.Ref();
-    Add({Micros(duration), Ease::OutQuad, ref, true,
+    Add({MicrosOf(duration), Ease::OutQuad, ref, true,
          [ref, start] {
              if (auto n = ref.lock()) *start = n->Position();
          },
@@ -63,7 +63,7 @@ Tween& Tween::AppendMove(Node& node, Vec3 worldTarget, float duration) {
 Tween& Tween::AppendLocalMove(Node& node, Vec3 localTarget, float duration) {
     auto start = std::make_shared<Vec3>();
     NodeRef ref = node.Ref();
-    Add({Micros(duration), Ease::OutQuad, ref, true,
+    Add({MicrosOf(duration), Ease::OutQuad, ref, true,
          [ref, start] {
              if (auto n = ref.lock()) *start = n->LocalPosition();
          },
@@ -76,7 +76,7 @@ Tween& Tween::AppendLocalMove(Node& node, Vec3 localTarget, float duration) {
 Tween& Tween::AppendRotateZ(Node& node, float degrees, float duration) {
     auto start = std::make_shared<float>();
     NodeRef ref = node.Ref();
-    Add({Micros(duration), Ease::OutQuad, ref, true,
+    Add({MicrosOf(duration), Ease::OutQuad, ref, true,
          [ref, start] {
              if (auto n = ref.lock()) {
                  float a = std::fmod(n->LocalRotationZ(), 360.0f);
@@ -92,7 +92,7 @@ Tween& Tween::AppendRotateZ(Node& node, float degrees, float duration) {
 Tween& Tween::AppendScale(Node& node, Vec3 target, float duration) {
     auto start = std::make_shared<Vec3>();
     NodeRef ref = node.Ref();
-    Add({Micros(duration), Ease::OutQuad, ref, true,
+    Add({MicrosOf(duration), Ease::OutQuad, ref, true,
          [ref, start] {
              if (auto n = ref.lock()) *start = n->LocalScale();
          },
@@ -103,7 +103,7 @@ Tween& Tween::AppendScale(Node& node, Vec3 target, float duration) {
 }
 
 Tween& Tween::AppendValue(float from, float to, float duration, std::function<void(float)> apply) {
-    Add({Micros(duration),
+    Add({MicrosOf(duration),
          Ease::OutQuad,
          {},
          false,
@@ -113,7 +113,7 @@ Tween& Tween::AppendValue(float from, float to, float duration, std::function<vo
 }
 
 Tween& Tween::AppendInterval(float duration) {
-    Add({Micros(duration), Ease::Linear, {}, false, nullptr, nullptr});
+    Add({MicrosOf(duration), Ease::Linear, {}, false, nullptr, nullptr});
     return *this;
 }
 
