@@ -1,14 +1,11 @@
 #include "platform/CurlHttpClient.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <stdexcept>
@@ -25,106 +22,23 @@ namespace pomora {
 
 namespace {
 
-// libcurl comes with some thirty libraries of its own (TLS, HTTP/2, Kerberos, LDAP, IDN...), a
-// quarter of what the program would otherwise load before main(); the game's first frame needs
-// none of them. So it is loaded when the first exchange starts, by the client on its transfer
-// thread (or by a blocking exchange on its own), and reached through this table. Its functions keep
-// their own types.
-constexpr const char* kCurlLibrary = "libcurl.so.4";
-
-struct CurlApi {
-    decltype(&::curl_global_init) global_init = nullptr;
-    decltype(&::curl_global_cleanup) global_cleanup = nullptr;
-    decltype(&::curl_easy_init) easy_init = nullptr;
-    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
-    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
-    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
-    decltype(&::curl_easy_perform) easy_perform = nullptr;
-    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
-    decltype(&::curl_slist_append) slist_append = nullptr;
-    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
-    decltype(&::curl_multi_init) multi_init = nullptr;
-    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
-    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
-    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
-    decltype(&::curl_multi_perform) multi_perform = nullptr;
-    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
-    decltype(&::curl_multi_poll) multi_poll = nullptr;
-    decltype(&::curl_multi_wakeup) multi_wakeup = nullptr;
-    decltype(&::curl_multi_strerror) multi_strerror = nullptr;
-};
-
-template <class F>
-bool Bind(void* library, const char* name, F& to) {
-    to = reinterpret_cast<F>(dlsym(library, name));
-    return to != nullptr;
-}
-
 // libcurl wants one global start per process before any handle; a function-local static
-// makes it once, from whichever thread comes first. The library stays loaded until the end.
+// makes it once, from whichever thread comes first.
 struct CurlGlobal {
-    CurlApi api;
-    std::string error;  // why libcurl cannot be used; empty once it has started
-    bool started = false;
-
-    CurlGlobal() {
-        void* library = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            const char* why = dlerror();
-            error = std::string("cannot load ") + kCurlLibrary + ": " + (why ? why : "");
-            return;
-        }
-        CurlApi& a = api;
-        bool bound = Bind(library, "curl_global_init", a.global_init) &&
-                     Bind(library, "curl_global_cleanup", a.global_cleanup) &&
-                     Bind(library, "curl_easy_init", a.easy_init) &&
-                     Bind(library, "curl_easy_cleanup", a.easy_cleanup) &&
-                     Bind(library, "curl_easy_setopt", a.easy_setopt) &&
-                     Bind(library, "curl_easy_getinfo", a.easy_getinfo) &&
-                     Bind(library, "curl_easy_perform", a.easy_perform) &&
-                     Bind(library, "curl_easy_strerror", a.easy_strerror) &&
-                     Bind(library, "curl_slist_append", a.slist_append) &&
-                     Bind(library, "curl_slist_free_all", a.slist_free_all) &&
-                     Bind(library, "curl_multi_init", a.multi_init) &&
-                     Bind(library, "curl_multi_cleanup", a.multi_cleanup) &&
-                     Bind(library, "curl_multi_add_handle", a.multi_add_handle) &&
-                     Bind(library, "curl_multi_remove_handle", a.multi_remove_handle) &&
-                     Bind(library, "curl_multi_perform", a.multi_perform) &&
-                     Bind(library, "curl_multi_info_read", a.multi_info_read) &&
-                     Bind(library, "curl_multi_poll", a.multi_poll) &&
-                     Bind(library, "curl_multi_wakeup", a.multi_wakeup) &&
-                     Bind(library, "curl_multi_strerror", a.multi_strerror);
-        if (!bound) {
-            error = std::string(kCurlLibrary) + " lacks a function the game uses";
-            return;
-        }
-        CURLcode code = api.global_init(CURL_GLOBAL_DEFAULT);
-        if (code != CURLE_OK) {
-            error = api.easy_strerror(code);
-            return;
-        }
-        started = true;
-    }
+    CURLcode code;
+    CurlGlobal() : code(curl_global_init(CURL_GLOBAL_DEFAULT)) {}
     ~CurlGlobal() {
-        if (started) api.global_cleanup();
+        if (code == CURLE_OK) curl_global_cleanup();
     }
     CurlGlobal(const CurlGlobal&) = delete;
     CurlGlobal& operator=(const CurlGlobal&) = delete;
 };
 
-const CurlGlobal& Global() {
-    static const CurlGlobal global;
-    return global;
-}
-
-// Valid once EnsureCurlGlobal has returned.
-const CurlApi& Curl() {
-    return Global().api;
-}
-
 void EnsureCurlGlobal() {
-    if (const std::string& error = Global().error; !error.empty())
-        throw std::runtime_error("libcurl cannot start: " + error);
+    static const CurlGlobal global;
+    if (global.code != CURLE_OK)
+        throw std::runtime_error(std::string("libcurl cannot start: ") +
+                                 curl_easy_strerror(global.code));
 }
 
 bool HasLineBreakOrNul(const std::string& text) {
@@ -142,10 +56,10 @@ struct Transfer {
     bool tooLarge = false;
     std::array<char, CURL_ERROR_SIZE> error{};
 
-    Transfer() : easy(Curl().easy_init()) {}
+    Transfer() : easy(curl_easy_init()) {}
     ~Transfer() {
-        if (easy != nullptr) Curl().easy_cleanup(easy);
-        Curl().slist_free_all(headers);
+        if (easy != nullptr) curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
     }
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
@@ -223,7 +137,7 @@ struct Transfer {
         HttpResponse response;
         if (code == CURLE_OK) {
             long status = 0;
-            Curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
             response.status = static_cast<int>(status);
             response.body = std::move(body);
             return response;
@@ -233,7 +147,7 @@ struct Transfer {
         } else if (error[0] != '\0') {
             response.error = error.data();
         } else {
-            response.error = Curl().easy_strerror(code);
+            response.error = curl_easy_strerror(code);
         }
         return response;
     }
@@ -241,11 +155,11 @@ struct Transfer {
 private:
     template <class T>
     bool Set(CURLoption option, T value) {
-        return Curl().easy_setopt(easy, option, value) == CURLE_OK;
+        return curl_easy_setopt(easy, option, value) == CURLE_OK;
     }
 
     bool AppendHeader(const std::string& line) {
-        curl_slist* next = Curl().slist_append(headers, line.c_str());
+        curl_slist* next = curl_slist_append(headers, line.c_str());
         if (next == nullptr) return false;
         headers = next;
         return true;
@@ -263,7 +177,7 @@ private:
 };
 
 struct MultiDeleter {
-    void operator()(CURLM* multi) const { Curl().multi_cleanup(multi); }
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
 
 // How long the transfer thread sleeps when nothing happens; a wake-up or socket activity
@@ -279,12 +193,7 @@ struct CurlHttpClient::Impl {
     CurlHttpSettings settings;
     std::unique_ptr<CURLM, MultiDeleter> multi;
 
-    // Set by the transfer thread once libcurl is loaded and `multi` made; until then, or when
-    // that failed, the thread waits on `woken` instead of in libcurl.
-    std::atomic<bool> ready{false};
-
     std::mutex mutex;  // guards the four below
-    std::condition_variable woken;
     std::vector<std::pair<ExchangeId, HttpRequest>> incoming;
     std::vector<ExchangeId> aborted;
     std::vector<std::pair<ExchangeId, HttpResponse>> finished;
@@ -294,46 +203,12 @@ struct CurlHttpClient::Impl {
     // The transfer thread's own.
     std::unordered_map<ExchangeId, std::unique_ptr<Transfer>> transfers;
 
-    void Wake() {
-        if (ready.load()) {
-            Curl().multi_wakeup(multi.get());
-            return;
-        }
-        // The thread looks at what is waiting once it is ready, before it first sleeps.
-        std::lock_guard lock(mutex);
-        woken.notify_all();
-    }
-
-    // Loads libcurl and makes the multi handle; the error when that cannot be done.
-    std::string Prepare() {
-        try {
-            EnsureCurlGlobal();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        multi.reset(Curl().multi_init());
-        if (!multi) return "libcurl cannot make a multi handle";
-        ready.store(true);
-        return {};
-    }
-
-    // Without libcurl every exchange ends at once with no answer, and why.
-    void Refuse(const std::string& why) {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            woken.wait(lock, [&] { return stopping || !incoming.empty(); });
-            if (stopping) return;
-            for (const auto& entry : incoming)
-                finished.emplace_back(entry.first, HttpResponse{0, {}, why});
-            incoming.clear();
-            aborted.clear();
-        }
-    }
+    void Wake() { curl_multi_wakeup(multi.get()); }
 
     void Remove(ExchangeId id) {
         auto it = transfers.find(id);
         if (it == transfers.end()) return;
-        Curl().multi_remove_handle(multi.get(), it->second->easy);
+        curl_multi_remove_handle(multi.get(), it->second->easy);
         transfers.erase(it);
     }
 
@@ -346,9 +221,9 @@ struct CurlHttpClient::Impl {
             done.emplace_back(id, HttpResponse{0, {}, why});
             return;
         }
-        if (Curl().easy_setopt(transfer->easy, CURLOPT_PRIVATE,
-                               static_cast<void*>(transfer.get())) != CURLE_OK ||
-            Curl().multi_add_handle(multi.get(), transfer->easy) != CURLM_OK) {
+        if (curl_easy_setopt(transfer->easy, CURLOPT_PRIVATE, static_cast<void*>(transfer.get())) !=
+                CURLE_OK ||
+            curl_multi_add_handle(multi.get(), transfer->easy) != CURLM_OK) {
             done.emplace_back(id, HttpResponse{0, {}, "libcurl cannot add the transfer"});
             return;
         }
@@ -358,22 +233,22 @@ struct CurlHttpClient::Impl {
     // Moves every transfer on and collects those that ended.
     void Perform(std::vector<std::pair<ExchangeId, HttpResponse>>& done) {
         int running = 0;
-        CURLMcode status = Curl().multi_perform(multi.get(), &running);
+        CURLMcode status = curl_multi_perform(multi.get(), &running);
         if (status != CURLM_OK) {
             // The multi handle itself broke (out of memory): nothing in it would ever end.
             for (auto& [id, transfer] : transfers) {
-                Curl().multi_remove_handle(multi.get(), transfer->easy);
-                done.emplace_back(id, HttpResponse{0, {}, Curl().multi_strerror(status)});
+                curl_multi_remove_handle(multi.get(), transfer->easy);
+                done.emplace_back(id, HttpResponse{0, {}, curl_multi_strerror(status)});
             }
             transfers.clear();
             return;
         }
         int left = 0;
-        while (CURLMsg* message = Curl().multi_info_read(multi.get(), &left)) {
+        while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
             if (message->msg != CURLMSG_DONE) continue;
             CURLcode code = message->data.result;  // the message dies with the removal below
             char* owner = nullptr;
-            Curl().easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
             auto* transfer = reinterpret_cast<Transfer*>(owner);
             if (transfer == nullptr) continue;
             ExchangeId id = transfer->id;
@@ -383,16 +258,6 @@ struct CurlHttpClient::Impl {
     }
 
     void Run() {
-        // Loaded with the first exchange: a start that sends none has no need of it.
-        {
-            std::unique_lock lock(mutex);
-            woken.wait(lock, [&] { return stopping || !incoming.empty(); });
-            if (stopping) return;
-        }
-        if (std::string why = Prepare(); !why.empty()) {
-            Refuse(why);
-            return;
-        }
         std::vector<std::pair<ExchangeId, HttpRequest>> starts;
         std::vector<ExchangeId> stops;
         std::vector<std::pair<ExchangeId, HttpResponse>> done;
@@ -417,16 +282,19 @@ struct CurlHttpClient::Impl {
                     finished.push_back(std::move(entry));
                 done.clear();
             }
-            Curl().multi_poll(multi.get(), nullptr, 0, kIdleWaitMs, nullptr);
+            curl_multi_poll(multi.get(), nullptr, 0, kIdleWaitMs, nullptr);
         }
         for (auto& [id, transfer] : transfers)
-            Curl().multi_remove_handle(multi.get(), transfer->easy);
+            curl_multi_remove_handle(multi.get(), transfer->easy);
         transfers.clear();
     }
 };
 
 CurlHttpClient::CurlHttpClient(CurlHttpSettings settings) : _impl(std::make_unique<Impl>()) {
+    EnsureCurlGlobal();
     _impl->settings = std::move(settings);
+    _impl->multi.reset(curl_multi_init());
+    if (!_impl->multi) throw std::runtime_error("libcurl cannot make a multi handle");
     _impl->worker = std::thread([impl = _impl.get()] {
         // TLS handshakes are CPU work that can wait a moment: woken by the frame loop, this
         // thread must not take the loop's CPU away in the middle of its frame.
@@ -483,7 +351,7 @@ HttpResponse BlockingHttpExchange(const HttpRequest& request, const CurlHttpSett
     Transfer transfer;
     std::string why;
     if (!transfer.Configure(request, settings, why)) return HttpResponse{0, {}, why};
-    return transfer.Finish(Curl().easy_perform(transfer.easy));
+    return transfer.Finish(curl_easy_perform(transfer.easy));
 }
 
 }  // namespace pomora

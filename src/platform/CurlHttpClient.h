@@ -39,9 +39,7 @@ struct CurlHttpSettings {
 
 class CurlHttpClient final : public HttpClient {
 public:
-    // libcurl is loaded by the client's transfer thread when the first exchange starts, not
-    // with the program; when it cannot be, every exchange ends with no answer (status 0) and
-    // the reason.
+    // Throws std::runtime_error when libcurl cannot start.
     explicit CurlHttpClient(CurlHttpSettings settings = {});
     // Cancels every transfer still running and ends the transfer thread; no callback runs.
     ~CurlHttpClient() override;
