@@ -49,7 +49,7 @@ bool Bind(void* library, const char* name, F& to) {
 const MixerApi* Mixer(std::string& why) {
     static std::string error;
     static const MixerApi* api = []() -> const MixerApi* {
-        void* library = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
+        void* library = dlopen(kMixerLibrary, RTLD_LAZY | RTLD_LOCAL);
         if (library == nullptr) {
             const char* reason = dlerror();
             error = std::string("cannot load ") + kMixerLibrary + ": " + (reason ? reason : "");
