@@ -30,6 +30,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
+#include "render/FontFaces.h"
 #include "render/Fonts.h"
 #include "render/PictureDecoder.h"
 #include "render/RenderTarget.h"
@@ -133,9 +134,14 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
         knownGl = RecallGlAnswer(settings.dataDir, glKey);
         if (!knownGl) probe.emplace();
     }
-    // Looked for meanwhile: fontconfig takes a few milliseconds.
+    // Looked for and opened meanwhile: fontconfig takes a few milliseconds, and so does reading
+    // each face's tables.
     std::string fontError;
-    auto fontsAhead = std::async(std::launch::async, [&fontError] { return FindFonts(fontError); });
+    auto fontsAhead = std::async(std::launch::async, [&fontError] {
+        std::optional<Fonts> fonts = FindFonts(fontError);
+        if (fonts) FontFaces::OpenAhead(*fonts);
+        return fonts;
+    });
 
     Log log;
     log.SetKeepHistory(false);
