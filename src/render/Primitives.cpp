@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "platform/Widgets.h"
+#include "render/Blend.h"
 #include "render/RenderTarget.h"
 #include "render/ScaledCopies.h"
 
@@ -89,27 +90,61 @@ void Primitives::CopyUpright(const Texture& t, SDL_FPoint topLeft, SDL_FPoint bo
         Replaced(dst);
     } else if (static_cast<int64_t>(inner.w) * inner.h * 4 >= static_cast<int64_t>(src.w) * src.h) {
         int dx = x0 - src.x, dy = y0 - src.y;  // from the copy's pixels to the output's
-        auto draw = [&](SDL_Rect part) {
-            if (part.w <= 0 || part.h <= 0) return;
-            SDL_Rect dst{part.x + dx, part.y + dy, part.w, part.h};
-            SDL_RenderCopy(sdl, copy, &part, &dst);
-        };
         SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
-        draw(inner);
-        Replaced({inner.x + dx, inner.y + dy, inner.w, inner.h});
+        SDL_Rect dst{inner.x + dx, inner.y + dy, inner.w, inner.h};
+        SDL_RenderCopy(sdl, copy, &inner, &dst);
+        Replaced(dst);
         SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
         int srcRight = src.x + src.w, srcBottom = src.y + src.h;
         int innerRight = inner.x + inner.w, innerBottom = inner.y + inner.h;
-        draw({src.x, src.y, src.w, inner.y - src.y});                 // above
-        draw({src.x, innerBottom, src.w, srcBottom - innerBottom});   // below
-        draw({src.x, inner.y, inner.x - src.x, inner.h});             // left
-        draw({innerRight, inner.y, srcRight - innerRight, inner.h});  // right
+        Blended(copy, {src.x, src.y, src.w, inner.y - src.y}, dx, dy, c);                // above
+        Blended(copy, {src.x, innerBottom, src.w, srcBottom - innerBottom}, dx, dy, c);  // below
+        Blended(copy, {src.x, inner.y, inner.x - src.x, inner.h}, dx, dy, c);            // left
+        Blended(copy, {innerRight, inner.y, srcRight - innerRight, inner.h}, dx, dy, c); // right
     } else {
         SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
-        SDL_Rect dst{x0, y0, w, h};
-        SDL_RenderCopy(sdl, copy, &src, &dst);
+        Blended(copy, src, x0 - src.x, y0 - src.y, c);
     }
     SDL_RenderSetScale(sdl, scale, scale);
+}
+
+// The part of a copy blended 1:1 onto the output, `dx, dy` from its pixels to the output's (at
+// scale 1); by our own blending where it can reach the output's pixels, else by SDL's.
+void Primitives::Blended(SDL_Texture* copy, const SDL_Rect& part, int dx, int dy, SDL_Color c) {
+    if (part.w <= 0 || part.h <= 0) return;
+    // A tinted or faded picture takes SDL's modulating blitter, which has its own rounding.
+    bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+    if (plain && BlendDirect(copy, part, dx, dy)) return;
+    SDL_Rect dst{part.x + dx, part.y + dy, part.w, part.h};
+    SDL_RenderCopy(_target.sdl, copy, &part, &dst);
+}
+
+// What SDL's blit would touch: the part within the copy, moved onto the output and cut to the
+// clip and the viewport, both in the viewport's pixels.
+bool Primitives::BlendDirect(SDL_Texture* copy, const SDL_Rect& part, int dx, int dy) {
+    if (_clip.w < 0) return false;
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(copy, nullptr, nullptr, &tw, &th) != 0) return false;
+    PixelRect viewport;
+    SDL_Surface* out = _target.DirectOutput(viewport);
+    if (out == nullptr) return false;
+    PixelRect from = Intersect({part.x, part.y, part.w, part.h}, {0, 0, tw, th});
+    PixelRect to = Intersect({from.x + dx, from.y + dy, from.w, from.h}, _clip);
+    to = Intersect(to, {0, 0, viewport.w, viewport.h});
+    to = Intersect({to.x + viewport.x, to.y + viewport.y, to.w, to.h}, {0, 0, out->w, out->h});
+    if (to.Empty()) return true;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(copy, nullptr, &pixels, &pitch) != 0) return false;
+    const auto* src = static_cast<const Uint8*>(pixels) +
+                      static_cast<ptrdiff_t>(to.y - viewport.y - dy) * pitch +
+                      static_cast<ptrdiff_t>(to.x - viewport.x - dx) * 4;
+    auto* dst = static_cast<Uint8*>(out->pixels) + static_cast<ptrdiff_t>(to.y) * out->pitch +
+                static_cast<ptrdiff_t>(to.x) * 4;
+    BlendOver(reinterpret_cast<const uint32_t*>(src), pitch, reinterpret_cast<uint32_t*>(dst),
+              out->pitch, to.w, to.h);
+    SDL_UnlockTexture(copy);
+    return true;
 }
 
 // Output pixels a copy or fill replaced whole; smaller rectangles would cut what lies below into

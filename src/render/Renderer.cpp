@@ -44,8 +44,8 @@ namespace pomora {
 // renderer that made them (the caller's) and the fonts before SDL_ttf stops.
 struct Renderer::Impl {
     Impl(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts, PictureKeeping keeping,
-         PictureDecoder* decoder, uint32_t surfaceFormat)
-        : target(sdl, surfaceFormat),
+         PictureDecoder* decoder, SDL_Surface* surface)
+        : target(sdl, surface),
           faces(fonts),
           copies(target),
           pictures(target, copies, decoder),
@@ -68,8 +68,8 @@ struct Renderer::Impl {
 };
 
 Renderer::Renderer(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts,
-                   PictureKeeping keeping, PictureDecoder* decoder, uint32_t surfaceFormat)
-    : _impl(std::make_unique<Impl>(sdl, resources, fonts, keeping, decoder, surfaceFormat)) {}
+                   PictureKeeping keeping, PictureDecoder* decoder, SDL_Surface* surface)
+    : _impl(std::make_unique<Impl>(sdl, resources, fonts, keeping, decoder, surface)) {}
 
 Renderer::~Renderer() = default;
 

@@ -17,7 +17,7 @@ std::optional<std::string> RenderToPng(const Scene& scene, Resources& resources,
     std::optional<std::string> error;
     try {
         Renderer renderer(sdl, resources, fonts, PictureKeeping::Learn, nullptr,
-                          surface->format->format);
+                          surface.get());
         renderer.Draw(scene);
         SDL_RenderFlush(sdl);
         if (IMG_SavePNG(surface.get(), file.string().c_str()) != 0)

@@ -293,9 +293,9 @@ TEST_F(RendererTest, PaintedByPartsInSoftwareItIsThePictureDrawnWhole) {
                      (c.keeping == PictureKeeping::Canvas ? " canvas" : " learnt"));
         SoftwareTarget byParts(c.w, c.h), drawnWhole(c.w, c.h);
         Renderer kept(byParts.sdl, resources, fonts, c.keeping, nullptr,
-                      byParts.surface->format->format);
+                      byParts.surface);
         Renderer whole(drawnWhole.sdl, resources, fonts, PictureKeeping::Learn, nullptr,
-                       drawnWhole.surface->format->format);
+                       drawnWhole.surface);
         int64_t painted = 0;
         int changed = 0;
         Vec2 from = FruitCenter(0);
@@ -654,9 +654,9 @@ TEST_F(RendererPixels, EveryKindOfDrawingPaintedInPartsInSoftwareIsThePictureDra
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         SoftwareTarget byParts(w, h), drawnWhole(w, h);
         Renderer kept(byParts.sdl, resources, TestFonts(), PictureKeeping::Learn, nullptr,
-                      byParts.surface->format->format);
+                      byParts.surface);
         Renderer whole(drawnWhole.sdl, resources, TestFonts(), PictureKeeping::Learn, nullptr,
-                       drawnWhole.surface->format->format);
+                       drawnWhole.surface);
         // Two passes across the screen, each crossing every item.
         for (int frame = 0; frame <= 60; ++frame) {
             float t = static_cast<float>(frame % 30) / 29.0f;
@@ -724,7 +724,7 @@ TEST_F(RendererPixels, OpaqueAndSeeThroughPartsComeOutAsTheirBlend) {
         SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface.get());
         {
             Renderer renderer(sdl, resources, TestFonts(), PictureKeeping::Learn, nullptr,
-                              t.told ? t.format : 0);
+                              t.told ? surface.get() : nullptr);
             renderer.Draw(engine.GetScene());
             SDL_RenderFlush(sdl);
         }
@@ -798,13 +798,13 @@ TEST_F(RendererPixels, WhatAnOpaquePictureCoversIsLeftOutOnlyWhileItCoversIt) {
     };
     SoftwareTarget kept(750, 1334), fresh(750, 1334);
     Renderer renderer(kept.sdl, resources, TestFonts(), PictureKeeping::Learn, nullptr,
-                      kept.surface->format->format);
+                      kept.surface);
     for (const auto& [what, change] : steps) {
         SCOPED_TRACE(what);
         change();
         renderer.Draw(engine.GetScene());
         Renderer once(fresh.sdl, resources, TestFonts(), PictureKeeping::Learn, nullptr,
-                      fresh.surface->format->format);
+                      fresh.surface);
         once.Draw(engine.GetScene());
         ASSERT_EQ(kept.Differing(fresh), 0u);
     }

@@ -1,0 +1,29 @@
+#pragma once
+
+// Blending see-through pictures drawn 1:1, with SIMD, for SDL's software renderer.
+//
+// SDL 2's blitter blends a straight-alpha picture over 32-bit pixels one pixel at a time; the
+// same arithmetic four or eight pixels at a time is several times faster. It is SDL's own, bit
+// for bit, so a picture blended here looks exactly as one blended by SDL (screenshots, and a part
+// painted again against the whole): in every byte, the alpha one too,
+//   out = (s * a >> 8) + (d * (255 - a) >> 8),  with s = 255 for the alpha byte,
+// except that a clear pixel leaves the output as it was and an opaque one replaces it.
+
+#include <cstddef>
+#include <cstdint>
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace pomora {
+
+// Blends w x h pixels of `src` over `dst`. Both are 32-bit pixels in the same channel order with
+// the source's alpha in the top byte; pitches are in bytes; the two do not overlap.
+void BlendOver(const uint32_t* src, ptrdiff_t srcPitch, uint32_t* dst, ptrdiff_t dstPitch, int w,
+               int h);
+
+// Which code BlendOver runs: "avx2" or "sse2" on x86-64, else "scalar".
+const char* BlendPath();
+
+}  // namespace pomora
