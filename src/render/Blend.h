@@ -23,6 +23,14 @@ namespace pomora {
 void BlendOver(const uint32_t* src, ptrdiff_t srcPitch, uint32_t* dst, ptrdiff_t dstPitch, int w,
                int h);
 
+// Blends the opaque `colour` (in the output's channel order) at the opacity `alpha` (1..254)
+// over w x h pixels, as SDL's blit of an opaque picture under an alpha mod does (a dialog's dim):
+//   out = d + ((c - d) * alpha >> 8)  in each colour byte, the shift rounding down;
+// the fourth byte becomes 255 when `alphaByte` (an output with alpha), else stays, but for
+// `alpha` 128, where SDL's halving clears it.
+void BlendColour(uint32_t colour, int alpha, bool alphaByte, uint32_t* dst, ptrdiff_t dstPitch,
+                 int w, int h);
+
 // Which code BlendOver runs: "avx2" or "sse2" on x86-64, else "scalar".
 const char* BlendPath();
 

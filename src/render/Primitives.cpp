@@ -159,7 +159,8 @@ void Primitives::Replaced(const SDL_Rect& r) {
 // a plain fill. See-through (the dim behind a dialog), SDL's blended fill goes pixel by pixel
 // through a generic loop; copied from an opaque strip of the colour in the output's own channel
 // order under an alpha mod, the same blend takes SDL's fast per-surface-alpha blitter, several
-// times quicker. The two round the blend alike within one step of 255.
+// times quicker. The two round the blend alike within one step of 255. Where the output's pixels
+// can be reached, the blitter's arithmetic is done on them directly, several at a time.
 void Primitives::FillUpright(SDL_Rect r, SDL_Color c) {
     if (c.a == 0) return;
     SDL_Renderer* sdl = _target.sdl;
@@ -174,6 +175,17 @@ void Primitives::FillUpright(SDL_Rect r, SDL_Color c) {
     PixelRect cut{r.x, r.y, r.w, r.h};
     if (_clip.w >= 0) cut = Intersect(cut, _clip);
     if (cut.Empty()) return;
+    PixelRect viewport;
+    if (SDL_Surface* out = _clip.w >= 0 ? _target.DirectOutput(viewport) : nullptr) {
+        PixelRect to = Intersect(cut, {0, 0, viewport.w, viewport.h});
+        to = Intersect({to.x + viewport.x, to.y + viewport.y, to.w, to.h}, {0, 0, out->w, out->h});
+        if (to.Empty()) return;
+        auto* at = static_cast<Uint8*>(out->pixels) + static_cast<ptrdiff_t>(to.y) * out->pitch +
+                   static_cast<ptrdiff_t>(to.x) * 4;
+        BlendColour(SDL_MapRGB(out->format, c.r, c.g, c.b), c.a, out->format->Amask != 0,
+                    reinterpret_cast<uint32_t*>(at), out->pitch, to.w, to.h);
+        return;
+    }
     SDL_Texture* strip = Strip(c, cut.w);
     if (strip == nullptr) {
         SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);

@@ -47,7 +47,7 @@ uint32_t RenderTarget::OutputFormat() const {
 }
 
 SDL_Surface* RenderTarget::DirectOutput(PixelRect& viewport) {
-    if (!software || SDL_GetRenderTarget(sdl) != nullptr) return nullptr;
+    if (!software || !direct || SDL_GetRenderTarget(sdl) != nullptr) return nullptr;
     SDL_Surface* out = _surface;
     // The software renderer of a window draws on the window's surface, which SDL keeps; asked
     // after a flush, it is the one the renderer has (a resized window's new one included).

@@ -108,6 +108,7 @@ struct RenderTarget {
     SDL_Surface* DirectOutput(PixelRect& viewport);
 
     SDL_Renderer* sdl;
+    bool direct = true;       // software: whether DirectOutput may give pixels (tests compare)
     bool software = false;    // SDL's software renderer, which draws pictures through copies
     uint32_t copyFormat = 0;  // the software renderer's: the pixels of pictures and copies
 

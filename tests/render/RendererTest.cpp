@@ -351,7 +351,8 @@ protected:
             _surface = SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(_surface);
         {
-            Renderer renderer(sdl, resources, TestFonts());
+            Renderer renderer(sdl, resources, TestFonts(), PictureKeeping::Learn, nullptr,
+                              _surface);
             renderer.Draw(engine.GetScene());
             SDL_RenderFlush(sdl);
         }
@@ -363,7 +364,8 @@ protected:
             _surface = SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, SDL_PIXELFORMAT_RGBA32);
         if (_sdl == nullptr) {
             _sdl = SDL_CreateSoftwareRenderer(_surface);
-            _kept = std::make_unique<Renderer>(_sdl, resources, TestFonts());
+            _kept = std::make_unique<Renderer>(_sdl, resources, TestFonts(),
+                                               PictureKeeping::Learn, nullptr, _surface);
         }
         bool drawn = _kept->DrawChanges(engine.GetScene());
         SDL_RenderFlush(_sdl);
