@@ -111,13 +111,13 @@ __attribute__((target("avx2"))) inline __m256i Blend8(__m256i s, __m256i d) {
     __m256i lo = _mm256_add_epi16(
         _mm256_srli_epi16(
             _mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), _mm256_or_si256(aLo, alphaLane)), 8),
-        _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_xor_si256(aLo, ff)),
-                          8));
+        _mm256_srli_epi16(
+            _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_xor_si256(aLo, ff)), 8));
     __m256i hi = _mm256_add_epi16(
         _mm256_srli_epi16(
             _mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), _mm256_or_si256(aHi, alphaLane)), 8),
-        _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_xor_si256(aHi, ff)),
-                          8));
+        _mm256_srli_epi16(
+            _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_xor_si256(aHi, ff)), 8));
     __m256i out = _mm256_packus_epi16(lo, hi);
     __m256i clear = _mm256_cmpeq_epi32(a, zero);
     __m256i opaque = _mm256_cmpeq_epi32(a, _mm256_set1_epi32(255));
@@ -173,8 +173,7 @@ void TintRowSse2(const Tint& t, uint32_t* dst, int w) {
 __attribute__((target("avx2"))) void TintRowAvx2(const Tint& t, uint32_t* dst, int w) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i low = _mm256_set1_epi16(0xff);
-    const __m256i c16 =
-        _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(t.colour)), zero);
+    const __m256i c16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(t.colour)), zero);
     const __m256i a16 = _mm256_set1_epi16(static_cast<short>(t.alpha));
     const __m256i keep = _mm256_set1_epi32(static_cast<int>(t.keep));
     const __m256i fourth = _mm256_set1_epi32(static_cast<int>(t.fourth));

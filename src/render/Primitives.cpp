@@ -97,10 +97,10 @@ void Primitives::CopyUpright(const Texture& t, SDL_FPoint topLeft, SDL_FPoint bo
         SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
         int srcRight = src.x + src.w, srcBottom = src.y + src.h;
         int innerRight = inner.x + inner.w, innerBottom = inner.y + inner.h;
-        Blended(copy, {src.x, src.y, src.w, inner.y - src.y}, dx, dy, c);                // above
-        Blended(copy, {src.x, innerBottom, src.w, srcBottom - innerBottom}, dx, dy, c);  // below
-        Blended(copy, {src.x, inner.y, inner.x - src.x, inner.h}, dx, dy, c);            // left
-        Blended(copy, {innerRight, inner.y, srcRight - innerRight, inner.h}, dx, dy, c); // right
+        Blended(copy, {src.x, src.y, src.w, inner.y - src.y}, dx, dy, c);                 // above
+        Blended(copy, {src.x, innerBottom, src.w, srcBottom - innerBottom}, dx, dy, c);   // below
+        Blended(copy, {src.x, inner.y, inner.x - src.x, inner.h}, dx, dy, c);             // left
+        Blended(copy, {innerRight, inner.y, srcRight - innerRight, inner.h}, dx, dy, c);  // right
     } else {
         SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
         Blended(copy, src, x0 - src.x, y0 - src.y, c);

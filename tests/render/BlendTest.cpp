@@ -1,5 +1,3 @@
-#include "render/Blend.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "render/Blend.h"
 #include "render/Primitives.h"
 #include "render/RenderTarget.h"
 #include "render/ScaledCopies.h"
@@ -31,8 +30,8 @@ std::string FirstDifference(SDL_Surface& a, SDL_Surface& b) {
         for (int x = 0; x < a.w; ++x) {
             if (Row(a, y)[x] != Row(b, y)[x]) {
                 char text[96];
-                std::snprintf(text, sizeof text, "at (%d, %d): %08x, SDL %08x", x, y,
-                              Row(b, y)[x], Row(a, y)[x]);
+                std::snprintf(text, sizeof text, "at (%d, %d): %08x, SDL %08x", x, y, Row(b, y)[x],
+                              Row(a, y)[x]);
                 return text;
             }
         }
@@ -90,8 +89,12 @@ TEST(Blend, ComesOutAsSdlsOwnBlitByteForByte) {
         {"clear only", SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888, 37, 5, {0}},
         {"opaque only", SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888, 37, 5, {255}},
         {"half", SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_ABGR8888, 37, 5, {128}},
-        {"runs of clear, edge and opaque", SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888, 45,
-         7, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 64, 200, 254, 255, 255, 255, 255, 255, 255, 255, 255}},
+        {"runs of clear, edge and opaque",
+         SDL_PIXELFORMAT_ARGB8888,
+         SDL_PIXELFORMAT_RGB888,
+         45,
+         7,
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 64, 200, 254, 255, 255, 255, 255, 255, 255, 255, 255}},
         {"one pixel", SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888, 1, 1, {77}},
         {"three wide", SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888, 3, 4, every},
         {"seven wide", SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_ABGR8888, 7, 4, every},
@@ -159,25 +162,32 @@ TEST(Blend, AColourBlendsAsSdlsStripUnderAnAlphaMod) {
 TEST(Blend, APictureDrawnOntoTheSurfaceIsTheOneSdlDraws) {
     struct Case {
         const char* what;
-        int w, h;           // the surface
-        Rect at;            // the picture, in design units, y up
-        PixelRect clip;     // in the viewport's pixels
-        SDL_Color tint;     // white takes our blend, others SDL's
-        bool solid = false; // drawn as a fill of its one colour, tinted
+        int w, h;            // the surface
+        Rect at;             // the picture, in design units, y up
+        PixelRect clip;      // in the viewport's pixels
+        SDL_Color tint;      // white takes our blend, others SDL's
+        bool solid = false;  // drawn as a fill of its one colour, tinted
     };
     const SDL_Color white{255, 255, 255, 255};
     const Case cases[] = {
         {"whole", 750, 1334, {100, 900, 101, 77}, {0, 0, 750, 1334}, white},
         {"cut by a clip", 750, 1334, {100, 900, 101, 77}, {130, 370, 33, 21}, white},
-        {"partly off the left and top", 750, 1334, {-40, 1300, 101, 77}, {0, 0, 750, 1334},
-         white},
+        {"partly off the left and top", 750, 1334, {-40, 1300, 101, 77}, {0, 0, 750, 1334}, white},
         {"letterboxed at half the size", 500, 667, {300, 200, 101, 77}, {0, 0, 375, 667}, white},
-        {"letterboxed beside bars, clipped", 700, 667, {10, 10, 101, 77}, {3, 600, 40, 50},
-         white},
-        {"faded, by SDL in both", 750, 1334, {100, 900, 101, 77}, {0, 0, 750, 1334},
+        {"letterboxed beside bars, clipped", 700, 667, {10, 10, 101, 77}, {3, 600, 40, 50}, white},
+        {"faded, by SDL in both",
+         750,
+         1334,
+         {100, 900, 101, 77},
+         {0, 0, 750, 1334},
          {255, 255, 255, 128}},
         {"a dim, clipped", 750, 1334, {0, 0, 750, 1334}, {0, 300, 750, 400}, {0, 0, 0, 179}, true},
-        {"a dim, letterboxed", 700, 667, {0, 0, 750, 1334}, {0, 0, 375, 667}, {20, 40, 60, 128},
+        {"a dim, letterboxed",
+         700,
+         667,
+         {0, 0, 750, 1334},
+         {0, 0, 375, 667},
+         {20, 40, 60, 128},
          true},
     };
     std::mt19937 random(5);

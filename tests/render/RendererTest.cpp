@@ -292,8 +292,7 @@ TEST_F(RendererTest, PaintedByPartsInSoftwareItIsThePictureDrawnWhole) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) +
                      (c.keeping == PictureKeeping::Canvas ? " canvas" : " learnt"));
         SoftwareTarget byParts(c.w, c.h), drawnWhole(c.w, c.h);
-        Renderer kept(byParts.sdl, resources, fonts, c.keeping, nullptr,
-                      byParts.surface);
+        Renderer kept(byParts.sdl, resources, fonts, c.keeping, nullptr, byParts.surface);
         Renderer whole(drawnWhole.sdl, resources, fonts, PictureKeeping::Learn, nullptr,
                        drawnWhole.surface);
         int64_t painted = 0;
@@ -364,8 +363,8 @@ protected:
             _surface = SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, SDL_PIXELFORMAT_RGBA32);
         if (_sdl == nullptr) {
             _sdl = SDL_CreateSoftwareRenderer(_surface);
-            _kept = std::make_unique<Renderer>(_sdl, resources, TestFonts(),
-                                               PictureKeeping::Learn, nullptr, _surface);
+            _kept = std::make_unique<Renderer>(_sdl, resources, TestFonts(), PictureKeeping::Learn,
+                                               nullptr, _surface);
         }
         bool drawn = _kept->DrawChanges(engine.GetScene());
         SDL_RenderFlush(_sdl);
