@@ -2,6 +2,8 @@
 
 #include "render/Blend.h"
 
+#include <cstring>
+
 #if defined(__x86_64__) || defined(_M_X64)
 #include <immintrin.h>
 #define POMORA_BLEND_X86 1
@@ -253,6 +255,28 @@ void BlendColour(uint32_t colour, int alpha, bool alphaByte, uint32_t* dst, ptrd
     TintRow row = TintRows();
     for (int y = 0; y < h; ++y) {
         row(t, dst, w);
+        dst = reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(dst) + dstPitch);
+    }
+}
+
+void CopyPixels(const uint32_t* src, ptrdiff_t srcPitch, uint32_t* dst, ptrdiff_t dstPitch, int w,
+                int h, bool alphaByte) {
+    for (int y = 0; y < h; ++y) {
+        if (alphaByte) {
+            std::memcpy(dst, src, static_cast<size_t>(w) * 4);
+        } else {
+            int x = 0;
+#ifdef POMORA_BLEND_X86
+            const __m128i colours = _mm_set1_epi32(0x00ffffff);
+            for (; x + 4 <= w; x += 4) {
+                __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_and_si128(s, colours));
+            }
+#endif
+            for (; x < w; ++x)
+                dst[x] = src[x] & 0x00ffffff;
+        }
+        src = reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(src) + srcPitch);
         dst = reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(dst) + dstPitch);
     }
 }

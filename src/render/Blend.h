@@ -23,6 +23,11 @@ namespace pomora {
 void BlendOver(const uint32_t* src, ptrdiff_t srcPitch, uint32_t* dst, ptrdiff_t dstPitch, int w,
                int h);
 
+// Copies w x h pixels as SDL's blit without blending does between two formats of one channel
+// order: whole into an output with alpha (`alphaByte`), else with the fourth byte cleared.
+void CopyPixels(const uint32_t* src, ptrdiff_t srcPitch, uint32_t* dst, ptrdiff_t dstPitch, int w,
+                int h, bool alphaByte);
+
 // Blends the opaque `colour` (in the output's channel order) at the opacity `alpha` (1..254)
 // over w x h pixels, as SDL's blit of an opaque picture under an alpha mod does (a dialog's dim):
 //   out = d + ((c - d) * alpha >> 8)  in each colour byte, the shift rounding down;

@@ -81,47 +81,50 @@ void Primitives::CopyUpright(const Texture& t, SDL_FPoint topLeft, SDL_FPoint bo
     // with the rest around it blended. The copy is drawn 1:1, so the parts meet exactly.
     SDL_Rect inner{0, 0, 0, 0};
     if (c.a == 255 && !t.opaque) SDL_IntersectRect(&opaque, &src, &inner);
+    int dx = x0 - src.x, dy = y0 - src.y;  // from the copy's pixels to the output's
     if (c.a == 255 && t.opaque) {
-        SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
-        SDL_Rect dst{x0, y0, w, h};
-        SDL_RenderCopy(sdl, copy, &src, &dst);
-        // The picture's own texture is also drawn as triangles, which must blend.
-        SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
-        Replaced(dst);
+        Drawn(copy, src, dx, dy, c, false);
+        Replaced({x0, y0, w, h});
     } else if (static_cast<int64_t>(inner.w) * inner.h * 4 >= static_cast<int64_t>(src.w) * src.h) {
-        int dx = x0 - src.x, dy = y0 - src.y;  // from the copy's pixels to the output's
-        SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
-        SDL_Rect dst{inner.x + dx, inner.y + dy, inner.w, inner.h};
-        SDL_RenderCopy(sdl, copy, &inner, &dst);
-        Replaced(dst);
-        SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+        Drawn(copy, inner, dx, dy, c, false);
+        Replaced({inner.x + dx, inner.y + dy, inner.w, inner.h});
         int srcRight = src.x + src.w, srcBottom = src.y + src.h;
         int innerRight = inner.x + inner.w, innerBottom = inner.y + inner.h;
-        Blended(copy, {src.x, src.y, src.w, inner.y - src.y}, dx, dy, c);                 // above
-        Blended(copy, {src.x, innerBottom, src.w, srcBottom - innerBottom}, dx, dy, c);   // below
-        Blended(copy, {src.x, inner.y, inner.x - src.x, inner.h}, dx, dy, c);             // left
-        Blended(copy, {innerRight, inner.y, srcRight - innerRight, inner.h}, dx, dy, c);  // right
+        Drawn(copy, {src.x, src.y, src.w, inner.y - src.y}, dx, dy, c, true);  // above
+        Drawn(copy, {src.x, innerBottom, src.w, srcBottom - innerBottom}, dx, dy, c,
+              true);                                                               // below
+        Drawn(copy, {src.x, inner.y, inner.x - src.x, inner.h}, dx, dy, c, true);  // left
+        Drawn(copy, {innerRight, inner.y, srcRight - innerRight, inner.h}, dx, dy, c,
+              true);  // right
     } else {
-        SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
-        Blended(copy, src, x0 - src.x, y0 - src.y, c);
+        Drawn(copy, src, dx, dy, c, true);
     }
     SDL_RenderSetScale(sdl, scale, scale);
 }
 
-// The part of a copy blended 1:1 onto the output, `dx, dy` from its pixels to the output's (at
-// scale 1); by our own blending where it can reach the output's pixels, else by SDL's.
-void Primitives::Blended(SDL_Texture* copy, const SDL_Rect& part, int dx, int dy, SDL_Color c) {
+// The part of a copy drawn 1:1 onto the output, blended or copied, `dx, dy` from its pixels to
+// the output's (at scale 1); by our own code where it can reach the output's pixels, else by
+// SDL's blitter.
+void Primitives::Drawn(SDL_Texture* copy, const SDL_Rect& part, int dx, int dy, SDL_Color c,
+                       bool blend) {
     if (part.w <= 0 || part.h <= 0) return;
     // A tinted or faded picture takes SDL's modulating blitter, which has its own rounding.
     bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
-    if (plain && BlendDirect(copy, part, dx, dy)) return;
+    if (plain && Direct(copy, part, dx, dy, blend)) return;
     SDL_Rect dst{part.x + dx, part.y + dy, part.w, part.h};
+    if (blend) {
+        SDL_RenderCopy(_target.sdl, copy, &part, &dst);
+        return;
+    }
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(_target.sdl, copy, &part, &dst);
+    // The picture's own texture is also drawn as triangles, which must blend.
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
 }
 
 // What SDL's blit would touch: the part within the copy, moved onto the output and cut to the
 // clip and the viewport, both in the viewport's pixels.
-bool Primitives::BlendDirect(SDL_Texture* copy, const SDL_Rect& part, int dx, int dy) {
+bool Primitives::Direct(SDL_Texture* copy, const SDL_Rect& part, int dx, int dy, bool blend) {
     if (_clip.w < 0) return false;
     int tw = 0, th = 0;
     if (SDL_QueryTexture(copy, nullptr, nullptr, &tw, &th) != 0) return false;
@@ -141,8 +144,13 @@ bool Primitives::BlendDirect(SDL_Texture* copy, const SDL_Rect& part, int dx, in
                       static_cast<ptrdiff_t>(to.x - viewport.x - dx) * 4;
     auto* dst = static_cast<Uint8*>(out->pixels) + static_cast<ptrdiff_t>(to.y) * out->pitch +
                 static_cast<ptrdiff_t>(to.x) * 4;
-    BlendOver(reinterpret_cast<const uint32_t*>(src), pitch, reinterpret_cast<uint32_t*>(dst),
-              out->pitch, to.w, to.h);
+    if (blend) {
+        BlendOver(reinterpret_cast<const uint32_t*>(src), pitch, reinterpret_cast<uint32_t*>(dst),
+                  out->pitch, to.w, to.h);
+    } else {
+        CopyPixels(reinterpret_cast<const uint32_t*>(src), pitch, reinterpret_cast<uint32_t*>(dst),
+                   out->pitch, to.w, to.h, out->format->Amask != 0);
+    }
     SDL_UnlockTexture(copy);
     return true;
 }

@@ -68,9 +68,9 @@ std::vector<int> EveryAlpha() {
     return alphas;
 }
 
-// Our blend against SDL's blit of the same pixels, byte for byte, for the formats the game draws
-// in and the widths that leave every SIMD path a remainder; each starts one pixel into its
-// rows, so that no row is aligned.
+// Our blend and copy against SDL's blit of the same pixels, blended and not, byte for byte, for
+// the formats the game draws in and the widths that leave every SIMD path a remainder; each starts
+// one pixel into its rows, so that no row is aligned.
 TEST(Blend, ComesOutAsSdlsOwnBlitByteForByte) {
     struct Case {
         const char* what;
@@ -102,22 +102,29 @@ TEST(Blend, ComesOutAsSdlsOwnBlitByteForByte) {
     };
     std::mt19937 random(17);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        // One pixel more on the left of each, left out of the blend.
-        Surface from{SDL_CreateRGBSurfaceWithFormat(0, c.w + 1, c.h, 32, c.from)};
-        Surface onto{SDL_CreateRGBSurfaceWithFormat(0, c.w + 1, c.h, 32, c.onto)};
-        Surface ours{SDL_CreateRGBSurfaceWithFormat(0, c.w + 1, c.h, 32, c.onto)};
-        ASSERT_TRUE(from && onto && ours);
-        FillPicture(*from, random, c.alphas);
-        FillAtRandom(*onto, random);
-        std::memcpy(ours->pixels, onto->pixels, static_cast<size_t>(onto->pitch) * c.h);
+        for (bool blend : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (blend ? ", blended" : ", copied"));
+            // One pixel more on the left of each, left out of the blend.
+            Surface from{SDL_CreateRGBSurfaceWithFormat(0, c.w + 1, c.h, 32, c.from)};
+            Surface onto{SDL_CreateRGBSurfaceWithFormat(0, c.w + 1, c.h, 32, c.onto)};
+            Surface ours{SDL_CreateRGBSurfaceWithFormat(0, c.w + 1, c.h, 32, c.onto)};
+            ASSERT_TRUE(from && onto && ours);
+            FillPicture(*from, random, c.alphas);
+            FillAtRandom(*onto, random);
+            std::memcpy(ours->pixels, onto->pixels, static_cast<size_t>(onto->pitch) * c.h);
 
-        SDL_SetSurfaceBlendMode(from.get(), SDL_BLENDMODE_BLEND);
-        SDL_Rect part{1, 0, c.w, c.h};
-        SDL_Rect at = part;
-        ASSERT_EQ(SDL_BlitSurface(from.get(), &part, onto.get(), &at), 0);
-        BlendOver(Row(*from, 0) + 1, from->pitch, Row(*ours, 0) + 1, ours->pitch, c.w, c.h);
-        EXPECT_EQ(FirstDifference(*onto, *ours), "") << "path " << BlendPath();
+            SDL_SetSurfaceBlendMode(from.get(), blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            SDL_Rect part{1, 0, c.w, c.h};
+            SDL_Rect at = part;
+            ASSERT_EQ(SDL_BlitSurface(from.get(), &part, onto.get(), &at), 0);
+            if (blend) {
+                BlendOver(Row(*from, 0) + 1, from->pitch, Row(*ours, 0) + 1, ours->pitch, c.w, c.h);
+            } else {
+                CopyPixels(Row(*from, 0) + 1, from->pitch, Row(*ours, 0) + 1, ours->pitch, c.w, c.h,
+                           ours->format->Amask != 0);
+            }
+            EXPECT_EQ(FirstDifference(*onto, *ours), "") << "path " << BlendPath();
+        }
     }
 }
 
@@ -160,42 +167,57 @@ TEST(Blend, AColourBlendsAsSdlsStripUnderAnAlphaMod) {
 // onto its pixels and by SDL: the same bytes, whether whole, cut by a clip, partly off the
 // viewport, or letterboxed in a surface of another shape.
 TEST(Blend, APictureDrawnOntoTheSurfaceIsTheOneSdlDraws) {
+    enum Picture { SeeThrough, Opaque, OpaqueMiddle, Solid };
     struct Case {
         const char* what;
-        int w, h;            // the surface
-        Rect at;             // the picture, in design units, y up
-        PixelRect clip;      // in the viewport's pixels
-        SDL_Color tint;      // white takes our blend, others SDL's
-        bool solid = false;  // drawn as a fill of its one colour, tinted
+        int w, h;         // the surface
+        Rect at;          // the picture, in design units, y up
+        PixelRect clip;   // in the viewport's pixels
+        SDL_Color tint;   // white takes our code, others SDL's
+        Picture picture;  // Solid: drawn as a fill of its one colour, tinted
     };
     const SDL_Color white{255, 255, 255, 255};
+    const Rect small{100, 900, 101, 77}, large{100, 900, 300, 200}, all{0, 0, 750, 1334};
+    const PixelRect screen{0, 0, 750, 1334}, half{0, 0, 375, 667};
+    // clang-format off
     const Case cases[] = {
-        {"whole", 750, 1334, {100, 900, 101, 77}, {0, 0, 750, 1334}, white},
-        {"cut by a clip", 750, 1334, {100, 900, 101, 77}, {130, 370, 33, 21}, white},
-        {"partly off the left and top", 750, 1334, {-40, 1300, 101, 77}, {0, 0, 750, 1334}, white},
-        {"letterboxed at half the size", 500, 667, {300, 200, 101, 77}, {0, 0, 375, 667}, white},
-        {"letterboxed beside bars, clipped", 700, 667, {10, 10, 101, 77}, {3, 600, 40, 50}, white},
-        {"faded, by SDL in both",
-         750,
-         1334,
-         {100, 900, 101, 77},
-         {0, 0, 750, 1334},
-         {255, 255, 255, 128}},
-        {"a dim, clipped", 750, 1334, {0, 0, 750, 1334}, {0, 300, 750, 400}, {0, 0, 0, 179}, true},
-        {"a dim, letterboxed",
-         700,
-         667,
-         {0, 0, 750, 1334},
-         {0, 0, 375, 667},
-         {20, 40, 60, 128},
-         true},
+        {"whole", 750, 1334, small, screen, white, SeeThrough},
+        {"cut by a clip", 750, 1334, small, {130, 370, 33, 21}, white, SeeThrough},
+        {"partly off the left and top", 750, 1334, {-40, 1300, 101, 77}, screen, white, SeeThrough},
+        {"letterboxed at half the size", 500, 667, {300, 200, 101, 77}, half, white, SeeThrough},
+        {"letterboxed beside bars, clipped", 700, 667, {10, 10, 101, 77}, {3, 600, 40, 50}, white,
+         SeeThrough},
+        {"faded, by SDL in both", 750, 1334, small, screen, {255, 255, 255, 128}, SeeThrough},
+        {"opaque, clipped", 750, 1334, {-10, 900, 300, 200}, {0, 370, 60, 21}, white, Opaque},
+        {"opaque, letterboxed", 700, 667, {10, 10, 300, 200}, half, white, Opaque},
+        {"opaque in the middle, clipped across it", 750, 1334, large, {90, 200, 400, 60}, white,
+         OpaqueMiddle},
+        {"opaque in the middle, tinted", 750, 1334, large, screen, {200, 255, 100, 255},
+         OpaqueMiddle},
+        {"a dim, clipped", 750, 1334, all, {0, 300, 750, 400}, {0, 0, 0, 179}, Solid},
+        {"a dim, letterboxed", 700, 667, all, half, {20, 40, 60, 128}, Solid},
     };
+    // clang-format on
     std::mt19937 random(5);
-    Surface picture{SDL_CreateRGBSurfaceWithFormat(0, 101, 77, 32, SoftwareDrawFormat())};
-    ASSERT_TRUE(picture);
-    FillPicture(*picture, random, EveryAlpha());
+    auto make = [&](int w, int h, const std::vector<int>& alphas) {
+        Surface s{SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SoftwareDrawFormat())};
+        if (s) FillPicture(*s, random, alphas);
+        return s;
+    };
+    Surface seeThrough = make(101, 77, EveryAlpha());
+    Surface opaque = make(300, 200, {255});
+    // A rim of every alpha around an opaque middle, large enough for the middle to be found.
+    Surface middle = make(300, 200, EveryAlpha());
+    ASSERT_TRUE(seeThrough && opaque && middle);
+    for (int y = 20; y < 180; ++y) {
+        for (int x = 20; x < 280; ++x)
+            Row(*middle, y)[x] |= 0xff000000;
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        SDL_Surface* picture = c.picture == Opaque         ? opaque.get()
+                               : c.picture == OpaqueMiddle ? middle.get()
+                                                           : seeThrough.get();
         Surface below{SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_RGB888)};
         ASSERT_TRUE(below);
         FillAtRandom(*below, random);
@@ -212,12 +234,13 @@ TEST(Blend, APictureDrawnOntoTheSurfaceIsTheOneSdlDraws) {
                 target.BeginFrame();
                 ScaledCopies copies(target);
                 Primitives primitives(target, copies);
-                Surface copy{SDL_ConvertSurfaceFormat(picture.get(), picture->format->format, 0)};
+                Surface copy{SDL_ConvertSurfaceFormat(picture, picture->format->format, 0)};
                 OwnedPicture owned = target.Adopt(SurfacePtr(copy.release()));
                 ASSERT_TRUE(owned.Valid());
                 primitives.SetClip(c.clip);
                 Texture view = owned.View();
-                if (c.solid) view.solid = 0xffffffffu;
+                if (c.picture == Solid) view.solid = 0xffffffffu;
+                view.opaque = c.picture == Opaque;
                 primitives.Quad(view, Affine2D{}, c.at, 0, 0, 1, 1, c.tint);
                 SDL_RenderFlush(sdl);
             }
