@@ -757,6 +757,39 @@ TEST_F(RendererPixels, OpaqueAndSeeThroughPartsComeOutAsTheirBlend) {
     }
 }
 
+// Frame after frame, what the last frame left is painted over whole: under a full-screen opaque
+// picture by the picture alone, and around a viewport narrower than the target by the letterbox.
+TEST_F(RendererPixels, EachFramePaintsOverAllTheLastLeft) {
+    White(Box(Root(), {0, 0, 750, 1334}), {0.2f, 0.4f, 0.6f, 1});
+    for (int w : {750, 900}) {
+        SCOPED_TRACE(w);
+        SurfacePtrForTest surface{
+            SDL_CreateRGBSurfaceWithFormat(0, w, 1334, 32, SDL_PIXELFORMAT_RGBA32)};
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface.get());
+        ASSERT_NE(sdl, nullptr);
+        SDL_RenderSetLogicalSize(sdl, 750, 1334);
+        {
+            Renderer renderer(sdl, resources, TestFonts(), PictureKeeping::Learn, nullptr,
+                              surface.get());
+            for (int frame = 0; frame < 3; ++frame) {
+                SDL_FillRect(surface.get(), nullptr, SDL_MapRGB(surface->format, 255, 0, 255));
+                renderer.Draw(engine.GetScene());
+                SDL_RenderFlush(sdl);
+                auto at = [&](int x, int y) {
+                    const auto* p =
+                        static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4;
+                    return std::vector<int>{p[0], p[1], p[2]};
+                };
+                const std::vector<int> picture{51, 102, 153}, background{0x2b, 0x1d, 0x12};
+                EXPECT_EQ(at(w / 2, 667), picture) << "frame " << frame;
+                EXPECT_EQ(at(w - 1, 1333), w == 750 ? picture : background) << "frame " << frame;
+                EXPECT_EQ(at(0, 0), w == 750 ? picture : background) << "frame " << frame;
+            }
+        }
+        SDL_DestroyRenderer(sdl);
+    }
+}
+
 // Drawn again and again, a picture is left out where an opaque one above it covered it last time;
 // as soon as the cover changes (turns see-through, moves, goes, is itself covered) what lies
 // below shows again. Each frame is the picture a fresh renderer draws, with no covers known.
