@@ -90,12 +90,14 @@ void Primitives::CopyUpright(const Texture& t, SDL_FPoint topLeft, SDL_FPoint bo
         Replaced({inner.x + dx, inner.y + dy, inner.w, inner.h});
         int srcRight = src.x + src.w, srcBottom = src.y + src.h;
         int innerRight = inner.x + inner.w, innerBottom = inner.y + inner.h;
-        Drawn(copy, {src.x, src.y, src.w, inner.y - src.y}, dx, dy, c, true);  // above
-        Drawn(copy, {src.x, innerBottom, src.w, srcBottom - innerBottom}, dx, dy, c,
-              true);                                                               // below
-        Drawn(copy, {src.x, inner.y, inner.x - src.x, inner.h}, dx, dy, c, true);  // left
-        Drawn(copy, {innerRight, inner.y, srcRight - innerRight, inner.h}, dx, dy, c,
-              true);  // right
+        const SDL_Rect rim[] = {
+            {src.x, src.y, src.w, inner.y - src.y},                 // above
+            {src.x, innerBottom, src.w, srcBottom - innerBottom},   // below
+            {src.x, inner.y, inner.x - src.x, inner.h},             // left
+            {innerRight, inner.y, srcRight - innerRight, inner.h},  // right
+        };
+        for (const SDL_Rect& part : rim)
+            Drawn(copy, part, dx, dy, c, true);
     } else {
         Drawn(copy, src, dx, dy, c, true);
     }
