@@ -130,11 +130,12 @@ void Painter::Draw(const Scene& scene) {
     SDL_Renderer* sdl = _target.sdl;
     _list.Build(scene);
     FindShownParts();
+    // The last frame ended with SDL's clip let go.
+    _primitives.ForgetClip();
     int outW = 0, outH = 0;
     PixelRect viewport = _target.Viewport();
     if (SDL_GetRendererOutputSize(sdl, &outW, &outH) == 0 &&
         viewport == PixelRect{0, 0, outW, outH}) {
-        _primitives.ForgetClip();
         FillBackground(_target.area);
     } else {
         ClearToBackground(sdl);
