@@ -299,7 +299,10 @@ bool Painter::DrawChanges(const Scene& scene) {
     }
     if (_viewport.Empty()) return false;
     if (_keeper == Keeper::Unknown) {
-        bool kept = _learnKeeper && WindowKeepsPicture();
+        // SDL's software renderer draws into the window's own surface, which nothing clears
+        // between presents: it keeps the picture, no need to learn it with three presents.
+        bool kept = _learnKeeper && ((_target.software && SDL_RenderGetWindow(_target.sdl)) ||
+                                     WindowKeepsPicture());
         _keeper = kept || !PrepareCanvas() ? Keeper::Window : Keeper::Canvas;
     }
     uint64_t revision = scene.Revision();
