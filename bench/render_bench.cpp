@@ -29,9 +29,9 @@ Fonts BenchFonts() {
 }
 
 void Measure(benchmark::State& state, SDL_Renderer* sdl, HeadlessHost& host, bool present,
-             uint32_t surfaceFormat = 0) {
+             SDL_Surface* surface = nullptr) {
     Renderer renderer(sdl, host.World().GetEngine().GetResources(), BenchFonts(),
-                      PictureKeeping::Learn, nullptr, surfaceFormat);
+                      PictureKeeping::Learn, nullptr, surface);
     std::vector<double> samples;
     for (auto _ : state) {
         host.Frames(1);  // the game moves on; its time is not counted
@@ -64,7 +64,7 @@ void MeasureSoftware(benchmark::State& state, bool twoDialogs) {
     if (twoDialogs) bench::OpenTwoDialogs(host);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-    Measure(state, sdl, host, false, surface->format->format);
+    Measure(state, sdl, host, false, surface);
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(surface);
 }

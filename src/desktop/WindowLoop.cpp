@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string>
 
 #include "app/GameWorld.h"
 #include "desktop/DesktopSettings.h"
@@ -29,6 +30,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
+#include "render/FontFaces.h"
 #include "render/Fonts.h"
 #include "render/PictureDecoder.h"
 #include "render/RenderTarget.h"
@@ -132,9 +134,14 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
         knownGl = RecallGlAnswer(settings.dataDir, glKey);
         if (!knownGl) probe.emplace();
     }
-    // Looked for meanwhile: fontconfig takes a few milliseconds.
+    // Looked for and opened meanwhile: fontconfig takes a few milliseconds, and so does reading
+    // each face's tables.
     std::string fontError;
-    auto fontsAhead = std::async(std::launch::async, [&fontError] { return FindFonts(fontError); });
+    auto fontsAhead = std::async(std::launch::async, [&fontError] {
+        std::optional<Fonts> fonts = FindFonts(fontError);
+        if (fonts) FontFaces::OpenAhead(*fonts);
+        return fonts;
+    });
 
     Log log;
     log.SetKeepHistory(false);
@@ -161,6 +168,15 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
     RealClock clock;
     Random random;
     SdlAudio audio(resources, &log, settings.mute);
+    // SDL's video starts on a thread of its own while this one builds the game: the X
+    // connection, its input method and the display's modes take about as long as the scene.
+    // Nothing calls into SDL's subsystems meanwhile (the sound, above, is already open; the
+    // pictures' decoding needs none). From then on SDL turns SIGINT and SIGTERM into quit
+    // events, so they close the game the way its window does, store saved.
+    auto sdlStarting = std::async(std::launch::async, [&sdl]() -> std::string {
+        return sdl.Start() ? std::string()
+                           : std::string(SDL_GetError());  // the error is per thread
+    });
     try {
         CurlHttpClient http(HttpSettingsOf(settings.game));
         GameWorld world({{&clock, &resources, &log, &random, &audio, &http}, store.get()},
@@ -169,10 +185,8 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
         Engine& engine = world.GetEngine();
         decoder.AheadOfScene(engine.GetScene());
 
-        // From here on SDL turns SIGINT and SIGTERM into quit events, so they close the game
-        // the way its window does, store saved.
-        if (!sdl.Start()) {
-            err << "pomora: cannot start SDL: " << SDL_GetError() << "\n";
+        if (std::string why = sdlStarting.get(); !why.empty()) {
+            err << "pomora: cannot start SDL: " << why << "\n";
             return 1;
         }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");

@@ -45,6 +45,10 @@ int main(int argc, char** argv) {
     for (const std::string& warning : settings.warnings)
         std::cerr << "pomora: warning: " << warning << "\n";
 #ifdef POMORA_HAS_RENDER
+    // The game takes no typed text, so X's input method needs no compose table; reading the
+    // locale's (some 6,000 lines) is most of what opening it costs at SDL's start. A player's
+    // own XCOMPOSEFILE stands. Set while the process has one thread, as setenv requires.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     return pomora::RunWindowLoop(settings, start, std::cerr);
 #else
     (void)start;

@@ -4,22 +4,77 @@
 
 #include <SDL_ttf.h>
 
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace pomora {
 
 static_assert(TTF_STYLE_NORMAL == 0, "a face starts at the style a font opens with");
 
-FontFaces::FontFaces(const Fonts& fonts) : _fonts(fonts) {
-    if (TTF_Init() != 0) throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
-    std::filesystem::path bold = _fonts.cjk;
+namespace {
+
+// The size faces opened ahead start at; each is set to the size asked for when first used.
+constexpr int kAheadSize = 32;
+
+// The bold face beside a regular one of the same family, when there is one.
+std::optional<std::filesystem::path> BoldBeside(const std::filesystem::path& regular) {
+    std::filesystem::path bold = regular;
     std::string name = bold.filename().string();
-    if (auto at = name.find("Regular"); at != std::string::npos) {
-        name.replace(at, 7, "Bold");
-        bold.replace_filename(name);
-        if (std::filesystem::exists(bold)) _boldPath = bold;
+    auto at = name.find("Regular");
+    if (at == std::string::npos) return std::nullopt;
+    name.replace(at, 7, "Bold");
+    bold.replace_filename(name);
+    if (!std::filesystem::exists(bold)) return std::nullopt;
+    return bold;
+}
+
+// Faces opened ahead and not yet taken, with the start of SDL_ttf they hold.
+struct Ahead {
+    std::mutex mutex;
+    std::filesystem::path cjk;
+    int cjkIndex = 0;
+    TTF_Font* regular = nullptr;  // null when it could not be opened
+    TTF_Font* bold = nullptr;
+    bool waiting = false;
+};
+
+Ahead& Waiting() {
+    static Ahead ahead;
+    return ahead;
+}
+
+}  // namespace
+
+void FontFaces::OpenAhead(const Fonts& fonts) {
+    Ahead& ahead = Waiting();
+    std::lock_guard lock(ahead.mutex);
+    if (ahead.waiting || TTF_Init() != 0) return;
+    ahead.cjk = fonts.cjk;
+    ahead.cjkIndex = fonts.cjkIndex;
+    ahead.regular = TTF_OpenFontIndex(fonts.cjk.string().c_str(), kAheadSize, fonts.cjkIndex);
+    if (auto bold = BoldBeside(fonts.cjk))
+        ahead.bold = TTF_OpenFontIndex(bold->string().c_str(), kAheadSize, fonts.cjkIndex);
+    ahead.waiting = true;
+}
+
+FontFaces::FontFaces(const Fonts& fonts) : _fonts(fonts), _boldPath(BoldBeside(fonts.cjk)) {
+    Ahead& ahead = Waiting();
+    std::lock_guard lock(ahead.mutex);
+    if (ahead.waiting && ahead.cjk == fonts.cjk && ahead.cjkIndex == fonts.cjkIndex) {
+        // Taken over with the start of SDL_ttf they held, which this now gives back.
+        auto take = [](Face& face, TTF_Font*& font) {
+            face.font = std::exchange(font, nullptr);
+            face.tried = face.font != nullptr;  // one that failed is tried again here
+            face.size = kAheadSize;
+        };
+        take(_regular, ahead.regular);
+        take(_bold, ahead.bold);
+        ahead.waiting = false;
+        return;
     }
+    if (TTF_Init() != 0) throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
 }
 
 FontFaces::~FontFaces() {

@@ -25,6 +25,12 @@ public:
     // Whether there is a colour emoji font for the glyphs the CJK face lacks.
     bool HasEmoji() const { return _fonts.emoji.has_value(); }
 
+    // Opens the CJK faces of `fonts` ahead, on any thread, while nothing else uses SDL_ttf:
+    // reading a face's tables takes some milliseconds each, which a window's first frame would
+    // otherwise wait for. The next FontFaces made for the same fonts takes them over; until
+    // then they hold one start of SDL_ttf.
+    static void OpenAhead(const Fonts& fonts);
+
 private:
     // One open font per face, set to each size as it is used: every size of the CJK face as
     // its own font would hold the face's tables again, some megabytes each.

@@ -81,6 +81,33 @@ void Painter::FindShownParts() {
             known->second.record == Record{item.bounds, item.revision, item.material})
             above.insert(above.end(), known->second.rects.begin(), known->second.rects.end());
     }
+    _keptCovers.swap(above);
+}
+
+// The background under `r`, but not where the covers of the items will replace it again: under
+// a full-screen backdrop, a whole screen's clear is saved. The letterbox around the viewport is
+// the background too, so a target larger than the viewport is cleared whole.
+void Painter::FillBackground(const PixelRect& r) {
+    SDL_Renderer* sdl = _target.sdl;
+    std::vector<PixelRect> parts{r}, next;
+    for (const PixelRect& cover : _keptCovers) {
+        if (parts.empty() || parts.size() > kMaxShownParts) break;  // what is left still holds r
+        if (Intersect(cover, r).Empty()) continue;
+        next.clear();
+        for (const PixelRect& part : parts)
+            Subtract(part, cover, next);
+        parts.swap(next);
+    }
+    SDL_RenderSetScale(sdl, 1, 1);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
+    for (const PixelRect& part : parts) {
+        _primitives.SetClip(part);
+        SDL_Rect fill{part.x, part.y, part.w, part.h};
+        SDL_RenderFillRect(sdl, &fill);
+    }
+    SDL_RenderSetScale(sdl, _target.scale, _target.scale);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
 }
 
 // The covers of the items just drawn, and of those not drawn (covered all over, or away from
@@ -102,9 +129,18 @@ void Painter::KeepCovers(std::unordered_map<uint64_t, Cover>& drawn) {
 void Painter::Draw(const Scene& scene) {
     SDL_Renderer* sdl = _target.sdl;
     _list.Build(scene);
-    ClearToBackground(sdl);
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     FindShownParts();
+    // The last frame ended with SDL's clip let go.
+    _primitives.ForgetClip();
+    int outW = 0, outH = 0;
+    PixelRect viewport = _target.Viewport();
+    if (SDL_GetRendererOutputSize(sdl, &outW, &outH) == 0 &&
+        viewport == PixelRect{0, 0, outW, outH}) {
+        FillBackground(_target.area);
+    } else {
+        ClearToBackground(sdl);
+    }
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     const auto& items = _list.Items();
     std::unordered_map<uint64_t, Cover> covers;
     covers.reserve(items.size());
@@ -208,14 +244,7 @@ void Painter::Paint(const DirtyRegion& dirty) {
     covers.reserve(items.size());
     std::vector<char> drawn(items.size(), 0);
     for (const PixelRect& part : dirty.Rects()) {
-        _primitives.SetClip(part);
-        SDL_RenderSetScale(sdl, 1, 1);
-        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(sdl, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
-        SDL_Rect fill{part.x, part.y, part.w, part.h};
-        SDL_RenderFillRect(sdl, &fill);
-        SDL_RenderSetScale(sdl, scale, scale);
-        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+        FillBackground(part);
         for (size_t i = 0; i < items.size(); ++i) {
             const DisplayList::Item& item = items[i];
             if (Intersect(item.bounds, part).Empty()) continue;
@@ -270,7 +299,10 @@ bool Painter::DrawChanges(const Scene& scene) {
     }
     if (_viewport.Empty()) return false;
     if (_keeper == Keeper::Unknown) {
-        bool kept = _learnKeeper && WindowKeepsPicture();
+        // SDL's software renderer draws into the window's own surface, which nothing clears
+        // between presents: it keeps the picture, no need to learn it with three presents.
+        bool kept = _learnKeeper && ((_target.software && SDL_RenderGetWindow(_target.sdl)) ||
+                                     WindowKeepsPicture());
         _keeper = kept || !PrepareCanvas() ? Keeper::Window : Keeper::Canvas;
     }
     uint64_t revision = scene.Revision();

@@ -56,6 +56,7 @@ private:
     };
 
     void FindShownParts();
+    void FillBackground(const PixelRect& r);
     void KeepCovers(std::unordered_map<uint64_t, Cover>& drawn);
     bool WindowKeepsPicture();
     bool PrepareCanvas();
@@ -74,6 +75,7 @@ private:
     PixelRect _coversArea;
     float _coversScale = 0;
     std::vector<std::vector<PixelRect>> _shown;
+    std::vector<PixelRect> _keptCovers;  // of all the items, as FindShownParts found them
 
     // The last frame.
     int64_t _paintedPixels = 0;

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "platform/Widgets.h"
+#include "render/Blend.h"
 #include "render/RenderTarget.h"
 #include "render/ScaledCopies.h"
 
@@ -80,36 +81,80 @@ void Primitives::CopyUpright(const Texture& t, SDL_FPoint topLeft, SDL_FPoint bo
     // with the rest around it blended. The copy is drawn 1:1, so the parts meet exactly.
     SDL_Rect inner{0, 0, 0, 0};
     if (c.a == 255 && !t.opaque) SDL_IntersectRect(&opaque, &src, &inner);
+    int dx = x0 - src.x, dy = y0 - src.y;  // from the copy's pixels to the output's
     if (c.a == 255 && t.opaque) {
-        SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
-        SDL_Rect dst{x0, y0, w, h};
-        SDL_RenderCopy(sdl, copy, &src, &dst);
-        // The picture's own texture is also drawn as triangles, which must blend.
-        SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
-        Replaced(dst);
+        Drawn(copy, src, dx, dy, c, false);
+        Replaced({x0, y0, w, h});
     } else if (static_cast<int64_t>(inner.w) * inner.h * 4 >= static_cast<int64_t>(src.w) * src.h) {
-        int dx = x0 - src.x, dy = y0 - src.y;  // from the copy's pixels to the output's
-        auto draw = [&](SDL_Rect part) {
-            if (part.w <= 0 || part.h <= 0) return;
-            SDL_Rect dst{part.x + dx, part.y + dy, part.w, part.h};
-            SDL_RenderCopy(sdl, copy, &part, &dst);
-        };
-        SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
-        draw(inner);
+        Drawn(copy, inner, dx, dy, c, false);
         Replaced({inner.x + dx, inner.y + dy, inner.w, inner.h});
-        SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
         int srcRight = src.x + src.w, srcBottom = src.y + src.h;
         int innerRight = inner.x + inner.w, innerBottom = inner.y + inner.h;
-        draw({src.x, src.y, src.w, inner.y - src.y});                 // above
-        draw({src.x, innerBottom, src.w, srcBottom - innerBottom});   // below
-        draw({src.x, inner.y, inner.x - src.x, inner.h});             // left
-        draw({innerRight, inner.y, srcRight - innerRight, inner.h});  // right
+        const SDL_Rect rim[] = {
+            {src.x, src.y, src.w, inner.y - src.y},                 // above
+            {src.x, innerBottom, src.w, srcBottom - innerBottom},   // below
+            {src.x, inner.y, inner.x - src.x, inner.h},             // left
+            {innerRight, inner.y, srcRight - innerRight, inner.h},  // right
+        };
+        for (const SDL_Rect& part : rim)
+            Drawn(copy, part, dx, dy, c, true);
     } else {
-        SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
-        SDL_Rect dst{x0, y0, w, h};
-        SDL_RenderCopy(sdl, copy, &src, &dst);
+        Drawn(copy, src, dx, dy, c, true);
     }
     SDL_RenderSetScale(sdl, scale, scale);
+}
+
+// The part of a copy drawn 1:1 onto the output, blended or copied, `dx, dy` from its pixels to
+// the output's (at scale 1); by our own code where it can reach the output's pixels, else by
+// SDL's blitter.
+void Primitives::Drawn(SDL_Texture* copy, const SDL_Rect& part, int dx, int dy, SDL_Color c,
+                       bool blend) {
+    if (part.w <= 0 || part.h <= 0) return;
+    // A tinted or faded picture takes SDL's modulating blitter, which has its own rounding.
+    bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+    if (plain && Direct(copy, part, dx, dy, blend)) return;
+    SDL_Rect dst{part.x + dx, part.y + dy, part.w, part.h};
+    if (blend) {
+        SDL_RenderCopy(_target.sdl, copy, &part, &dst);
+        return;
+    }
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(_target.sdl, copy, &part, &dst);
+    // The picture's own texture is also drawn as triangles, which must blend.
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+}
+
+// What SDL's blit would touch: the part within the copy, moved onto the output and cut to the
+// clip and the viewport, both in the viewport's pixels.
+bool Primitives::Direct(SDL_Texture* copy, const SDL_Rect& part, int dx, int dy, bool blend) {
+    if (_clip.w < 0) return false;
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(copy, nullptr, nullptr, &tw, &th) != 0) return false;
+    PixelRect viewport;
+    SDL_Surface* out = _target.DirectOutput(viewport);
+    if (out == nullptr) return false;
+    PixelRect from = Intersect({part.x, part.y, part.w, part.h}, {0, 0, tw, th});
+    PixelRect to = Intersect({from.x + dx, from.y + dy, from.w, from.h}, _clip);
+    to = Intersect(to, {0, 0, viewport.w, viewport.h});
+    to = Intersect({to.x + viewport.x, to.y + viewport.y, to.w, to.h}, {0, 0, out->w, out->h});
+    if (to.Empty()) return true;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(copy, nullptr, &pixels, &pitch) != 0) return false;
+    const auto* src = static_cast<const Uint8*>(pixels) +
+                      static_cast<ptrdiff_t>(to.y - viewport.y - dy) * pitch +
+                      static_cast<ptrdiff_t>(to.x - viewport.x - dx) * 4;
+    auto* dst = static_cast<Uint8*>(out->pixels) + static_cast<ptrdiff_t>(to.y) * out->pitch +
+                static_cast<ptrdiff_t>(to.x) * 4;
+    if (blend) {
+        BlendOver(reinterpret_cast<const uint32_t*>(src), pitch, reinterpret_cast<uint32_t*>(dst),
+                  out->pitch, to.w, to.h);
+    } else {
+        CopyPixels(reinterpret_cast<const uint32_t*>(src), pitch, reinterpret_cast<uint32_t*>(dst),
+                   out->pitch, to.w, to.h, out->format->Amask != 0);
+    }
+    SDL_UnlockTexture(copy);
+    return true;
 }
 
 // Output pixels a copy or fill replaced whole; smaller rectangles would cut what lies below into
@@ -124,7 +169,8 @@ void Primitives::Replaced(const SDL_Rect& r) {
 // a plain fill. See-through (the dim behind a dialog), SDL's blended fill goes pixel by pixel
 // through a generic loop; copied from an opaque strip of the colour in the output's own channel
 // order under an alpha mod, the same blend takes SDL's fast per-surface-alpha blitter, several
-// times quicker. The two round the blend alike within one step of 255.
+// times quicker. The two round the blend alike within one step of 255. Where the output's pixels
+// can be reached, the blitter's arithmetic is done on them directly, several at a time.
 void Primitives::FillUpright(SDL_Rect r, SDL_Color c) {
     if (c.a == 0) return;
     SDL_Renderer* sdl = _target.sdl;
@@ -139,6 +185,17 @@ void Primitives::FillUpright(SDL_Rect r, SDL_Color c) {
     PixelRect cut{r.x, r.y, r.w, r.h};
     if (_clip.w >= 0) cut = Intersect(cut, _clip);
     if (cut.Empty()) return;
+    PixelRect viewport;
+    if (SDL_Surface* out = _clip.w >= 0 ? _target.DirectOutput(viewport) : nullptr) {
+        PixelRect to = Intersect(cut, {0, 0, viewport.w, viewport.h});
+        to = Intersect({to.x + viewport.x, to.y + viewport.y, to.w, to.h}, {0, 0, out->w, out->h});
+        if (to.Empty()) return;
+        auto* at = static_cast<Uint8*>(out->pixels) + static_cast<ptrdiff_t>(to.y) * out->pitch +
+                   static_cast<ptrdiff_t>(to.x) * 4;
+        BlendColour(SDL_MapRGB(out->format, c.r, c.g, c.b), c.a, out->format->Amask != 0,
+                    reinterpret_cast<uint32_t*>(at), out->pitch, to.w, to.h);
+        return;
+    }
     SDL_Texture* strip = Strip(c, cut.w);
     if (strip == nullptr) {
         SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);

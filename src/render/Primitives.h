@@ -67,6 +67,8 @@ private:
     SDL_Texture* Strip(SDL_Color c, int w);
     void CopyUpright(const Texture& t, SDL_FPoint topLeft, SDL_FPoint bottomRight, SDL_Rect src,
                      SDL_Color c);
+    void Drawn(SDL_Texture* copy, const SDL_Rect& part, int dx, int dy, SDL_Color c, bool blend);
+    bool Direct(SDL_Texture* copy, const SDL_Rect& part, int dx, int dy, bool blend);
     void Triangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& v,
                    const std::vector<int>& idx);
     void Patch(SDL_Texture* texture, const SDL_FPoint (&p)[4], const SDL_FPoint (&uv)[4],

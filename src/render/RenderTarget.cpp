@@ -25,8 +25,8 @@ void SurfaceDeleter::operator()(SDL_Surface* s) const {
     SDL_FreeSurface(s);
 }
 
-RenderTarget::RenderTarget(SDL_Renderer* renderer, uint32_t surfaceFormat)
-    : sdl(renderer), _surfaceFormat(surfaceFormat) {
+RenderTarget::RenderTarget(SDL_Renderer* renderer, SDL_Surface* surface)
+    : sdl(renderer), _surface(surface) {
     SDL_RendererInfo info;
     software = SDL_GetRendererInfo(sdl, &info) == 0 && std::string_view(info.name) == "software";
     // Pictures and their copies in the output's channel order: an opaque one is then copied
@@ -43,7 +43,30 @@ uint32_t RenderTarget::OutputFormat() const {
         return SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) == 0 ? format : 0;
     }
     if (SDL_Window* window = SDL_RenderGetWindow(sdl)) return SDL_GetWindowPixelFormat(window);
-    return _surfaceFormat;
+    return _surface != nullptr ? _surface->format->format : 0;
+}
+
+SDL_Surface* RenderTarget::DirectOutput(PixelRect& viewport) {
+    if (!software || !direct || SDL_GetRenderTarget(sdl) != nullptr) return nullptr;
+    SDL_Surface* out = _surface;
+    // The software renderer of a window draws on the window's surface, which SDL keeps; asked
+    // after a flush, it is the one the renderer has (a resized window's new one included).
+    if (SDL_RenderFlush(sdl) != 0) return nullptr;
+    if (SDL_Window* window = SDL_RenderGetWindow(sdl)) out = SDL_GetWindowSurface(window);
+    if (out == nullptr || out->format->BytesPerPixel != 4 || SDL_MUSTLOCK(out)) return nullptr;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(sdl, &w, &h) != 0 || w != out->w || h != out->h) return nullptr;
+    if (out->format->format != _directFormat) {
+        // The same channel order as the copies; the fourth byte, alpha or unused, is theirs too.
+        int bpp = 0;
+        Uint32 r = 0, g = 0, b = 0, a = 0;
+        if (SDL_PixelFormatEnumToMasks(copyFormat, &bpp, &r, &g, &b, &a) != SDL_TRUE ||
+            r != out->format->Rmask || g != out->format->Gmask || b != out->format->Bmask)
+            return nullptr;
+        _directFormat = out->format->format;
+    }
+    viewport = Viewport();
+    return out;
 }
 
 void RenderTarget::BeginFrame() {

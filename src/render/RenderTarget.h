@@ -77,9 +77,9 @@ typename Cache::iterator LeastRecentlyUsed(Cache& cache, uint64_t serial) {
 uint32_t SoftwareDrawFormat();
 
 struct RenderTarget {
-    // The renderer stays the caller's. `surfaceFormat`: the pixel format of the surface a
-    // software renderer made with SDL_CreateSoftwareRenderer draws on, which SDL does not tell.
-    explicit RenderTarget(SDL_Renderer* renderer, uint32_t surfaceFormat = 0);
+    // The renderer stays the caller's. `surface`: the surface a software renderer made with
+    // SDL_CreateSoftwareRenderer draws on, which SDL does not tell; it outlives this.
+    explicit RenderTarget(SDL_Renderer* renderer, SDL_Surface* surface = nullptr);
 
     // Reads the target's scale for a new display list and gives the list the next serial.
     void BeginFrame();
@@ -101,8 +101,14 @@ struct RenderTarget {
     // The pixel format of what is drawn on now (a texture, the window, the caller's surface);
     // 0 when it is not known.
     uint32_t OutputFormat() const;
+    // Under the software renderer, the pixels it draws on now when they can be written
+    // directly (the window's surface, or the caller's), in the channel order of the copies and
+    // with every command queued so far drawn; null when they cannot (a texture is drawn on).
+    // `viewport` is set to where the current viewport lies on them.
+    SDL_Surface* DirectOutput(PixelRect& viewport);
 
     SDL_Renderer* sdl;
+    bool direct = true;       // software: whether DirectOutput may give pixels (tests compare)
     bool software = false;    // SDL's software renderer, which draws pictures through copies
     uint32_t copyFormat = 0;  // the software renderer's: the pixels of pictures and copies
 
@@ -114,7 +120,8 @@ struct RenderTarget {
 
 private:
     uint64_t _lastSource = 0;
-    uint32_t _surfaceFormat = 0;
+    SDL_Surface* _surface = nullptr;
+    uint32_t _directFormat = 0;  // an output format found to match the copies
 };
 
 }  // namespace pomora

@@ -5,6 +5,8 @@
 //   PictureDecoder their decoding, on worker threads ahead of the paint
 //   ScaledCopies   the software renderer's copies of pictures at their drawn sizes
 //   Primitives     quads, nine-slices, radial fills and flat patches, cut exactly at a clip
+//   Blend          SDL's blend and copy, several pixels at a time, on the software renderer's
+//                  own pixels
 //   MaskLayer      the tutorial's dimming mask with its rectangular or circular hole
 //   FontFaces      the open fonts
 //   TextLayout     texts laid out into pictures, and their cache
@@ -22,7 +24,10 @@
 // A part painted again must come out as the whole would have: every primitive has to cut
 // exactly at a clip. Under SDL's GL renderer they do. SDL's software renderer scales a picture
 // relative to the piece of it a clip lets through, so there upright pictures are drawn 1:1 from
-// copies scaled to their output size (ScaledCopies); its triangles are exact.
+// copies scaled to their output size (ScaledCopies); its triangles are exact. Where its pixels
+// can be reached (a window's surface, the caller's), those 1:1 copies and see-through fills are
+// blended and copied by our own SIMD code with SDL's arithmetic, byte for byte, and SDL draws
+// the rest: turned pictures, tinted or faded ones, and anything drawn on a texture.
 
 #include "render/Renderer.h"
 
@@ -44,8 +49,8 @@ namespace pomora {
 // renderer that made them (the caller's) and the fonts before SDL_ttf stops.
 struct Renderer::Impl {
     Impl(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts, PictureKeeping keeping,
-         PictureDecoder* decoder, uint32_t surfaceFormat)
-        : target(sdl, surfaceFormat),
+         PictureDecoder* decoder, SDL_Surface* surface)
+        : target(sdl, surface),
           faces(fonts),
           copies(target),
           pictures(target, copies, decoder),
@@ -68,8 +73,8 @@ struct Renderer::Impl {
 };
 
 Renderer::Renderer(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts,
-                   PictureKeeping keeping, PictureDecoder* decoder, uint32_t surfaceFormat)
-    : _impl(std::make_unique<Impl>(sdl, resources, fonts, keeping, decoder, surfaceFormat)) {}
+                   PictureKeeping keeping, PictureDecoder* decoder, SDL_Surface* surface)
+    : _impl(std::make_unique<Impl>(sdl, resources, fonts, keeping, decoder, surface)) {}
 
 Renderer::~Renderer() = default;
 

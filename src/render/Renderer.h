@@ -53,11 +53,12 @@ public:
     // `sdl` is any SDL renderer (a window's, or a software one over a surface). The caller
     // sets its logical size to the design size and owns it. Pictures are decoded by `decoder`
     // when given (it outlives this; see PictureDecoder.h), else by the renderer's own. For a
-    // software renderer over a surface, `surfaceFormat` names the surface's pixel format, which
-    // SDL does not tell: with it, see-through fills (a dialog's dim) take SDL's fast blitter.
+    // software renderer over a surface, `surface` is that surface, which SDL does not tell (it
+    // outlives this): with it, see-through pictures are blended straight onto its pixels and
+    // see-through fills (a dialog's dim) take SDL's fast blitter.
     Renderer(SDL_Renderer* sdl, Resources& resources, const Fonts& fonts,
              PictureKeeping keeping = PictureKeeping::Learn, PictureDecoder* decoder = nullptr,
-             uint32_t surfaceFormat = 0);
+             SDL_Surface* surface = nullptr);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

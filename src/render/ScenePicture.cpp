@@ -16,8 +16,7 @@ std::optional<std::string> RenderToPng(const Scene& scene, Resources& resources,
     if (sdl == nullptr) return std::string("cannot make a software renderer: ") + SDL_GetError();
     std::optional<std::string> error;
     try {
-        Renderer renderer(sdl, resources, fonts, PictureKeeping::Learn, nullptr,
-                          surface->format->format);
+        Renderer renderer(sdl, resources, fonts, PictureKeeping::Learn, nullptr, surface.get());
         renderer.Draw(scene);
         SDL_RenderFlush(sdl);
         if (IMG_SavePNG(surface.get(), file.string().c_str()) != 0)

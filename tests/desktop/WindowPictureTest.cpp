@@ -147,8 +147,12 @@ TEST_F(WindowPicture, PaintedByPartsItIsThePictureDrawnWholeOnTheHomeScreenAndAD
                     }
                     if (drawn) SDL_RenderPresent(sdl.get());
                 }
-                EXPECT_EQ(kept.Stats().keeper,
-                          keeping == PictureKeeping::Canvas ? "canvas" : kept.Stats().keeper);
+                // A software window keeps its picture in its own surface; a GL one is learnt.
+                if (keeping == PictureKeeping::Canvas) {
+                    EXPECT_EQ(kept.Stats().keeper, "canvas");
+                } else if (kind == RendererKind::Software) {
+                    EXPECT_EQ(kept.Stats().keeper, "window");
+                }
                 EXPECT_FALSE(kept.Stats().keeper.empty());
                 // The coins and bubbles are small: a changed frame paints a little of the screen.
                 EXPECT_GT(changed, 10);

@@ -292,10 +292,9 @@ TEST_F(RendererTest, PaintedByPartsInSoftwareItIsThePictureDrawnWhole) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) +
                      (c.keeping == PictureKeeping::Canvas ? " canvas" : " learnt"));
         SoftwareTarget byParts(c.w, c.h), drawnWhole(c.w, c.h);
-        Renderer kept(byParts.sdl, resources, fonts, c.keeping, nullptr,
-                      byParts.surface->format->format);
+        Renderer kept(byParts.sdl, resources, fonts, c.keeping, nullptr, byParts.surface);
         Renderer whole(drawnWhole.sdl, resources, fonts, PictureKeeping::Learn, nullptr,
-                       drawnWhole.surface->format->format);
+                       drawnWhole.surface);
         int64_t painted = 0;
         int changed = 0;
         Vec2 from = FruitCenter(0);
@@ -351,7 +350,8 @@ protected:
             _surface = SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(_surface);
         {
-            Renderer renderer(sdl, resources, TestFonts());
+            Renderer renderer(sdl, resources, TestFonts(), PictureKeeping::Learn, nullptr,
+                              _surface);
             renderer.Draw(engine.GetScene());
             SDL_RenderFlush(sdl);
         }
@@ -363,7 +363,8 @@ protected:
             _surface = SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, SDL_PIXELFORMAT_RGBA32);
         if (_sdl == nullptr) {
             _sdl = SDL_CreateSoftwareRenderer(_surface);
-            _kept = std::make_unique<Renderer>(_sdl, resources, TestFonts());
+            _kept = std::make_unique<Renderer>(_sdl, resources, TestFonts(), PictureKeeping::Learn,
+                                               nullptr, _surface);
         }
         bool drawn = _kept->DrawChanges(engine.GetScene());
         SDL_RenderFlush(_sdl);
@@ -654,9 +655,9 @@ TEST_F(RendererPixels, EveryKindOfDrawingPaintedInPartsInSoftwareIsThePictureDra
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         SoftwareTarget byParts(w, h), drawnWhole(w, h);
         Renderer kept(byParts.sdl, resources, TestFonts(), PictureKeeping::Learn, nullptr,
-                      byParts.surface->format->format);
+                      byParts.surface);
         Renderer whole(drawnWhole.sdl, resources, TestFonts(), PictureKeeping::Learn, nullptr,
-                       drawnWhole.surface->format->format);
+                       drawnWhole.surface);
         // Two passes across the screen, each crossing every item.
         for (int frame = 0; frame <= 60; ++frame) {
             float t = static_cast<float>(frame % 30) / 29.0f;
@@ -724,7 +725,7 @@ TEST_F(RendererPixels, OpaqueAndSeeThroughPartsComeOutAsTheirBlend) {
         SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface.get());
         {
             Renderer renderer(sdl, resources, TestFonts(), PictureKeeping::Learn, nullptr,
-                              t.told ? t.format : 0);
+                              t.told ? surface.get() : nullptr);
             renderer.Draw(engine.GetScene());
             SDL_RenderFlush(sdl);
         }
@@ -753,6 +754,39 @@ TEST_F(RendererPixels, OpaqueAndSeeThroughPartsComeOutAsTheirBlend) {
         for (size_t k = 0; k < pictures[0].size(); ++k)
             worst = std::max(worst, std::abs(pictures[0][k] - pictures[i][k]));
         EXPECT_LE(worst, 2) << targets[i].what;
+    }
+}
+
+// Frame after frame, what the last frame left is painted over whole: under a full-screen opaque
+// picture by the picture alone, and around a viewport narrower than the target by the letterbox.
+TEST_F(RendererPixels, EachFramePaintsOverAllTheLastLeft) {
+    White(Box(Root(), {0, 0, 750, 1334}), {0.2f, 0.4f, 0.6f, 1});
+    for (int w : {750, 900}) {
+        SCOPED_TRACE(w);
+        SurfacePtrForTest surface{
+            SDL_CreateRGBSurfaceWithFormat(0, w, 1334, 32, SDL_PIXELFORMAT_RGBA32)};
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface.get());
+        ASSERT_NE(sdl, nullptr);
+        SDL_RenderSetLogicalSize(sdl, 750, 1334);
+        {
+            Renderer renderer(sdl, resources, TestFonts(), PictureKeeping::Learn, nullptr,
+                              surface.get());
+            for (int frame = 0; frame < 3; ++frame) {
+                SDL_FillRect(surface.get(), nullptr, SDL_MapRGB(surface->format, 255, 0, 255));
+                renderer.Draw(engine.GetScene());
+                SDL_RenderFlush(sdl);
+                auto at = [&](int x, int y) {
+                    const auto* p =
+                        static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4;
+                    return std::vector<int>{p[0], p[1], p[2]};
+                };
+                const std::vector<int> picture{51, 102, 153}, background{0x2b, 0x1d, 0x12};
+                EXPECT_EQ(at(w / 2, 667), picture) << "frame " << frame;
+                EXPECT_EQ(at(w - 1, 1333), w == 750 ? picture : background) << "frame " << frame;
+                EXPECT_EQ(at(0, 0), w == 750 ? picture : background) << "frame " << frame;
+            }
+        }
+        SDL_DestroyRenderer(sdl);
     }
 }
 
@@ -798,13 +832,13 @@ TEST_F(RendererPixels, WhatAnOpaquePictureCoversIsLeftOutOnlyWhileItCoversIt) {
     };
     SoftwareTarget kept(750, 1334), fresh(750, 1334);
     Renderer renderer(kept.sdl, resources, TestFonts(), PictureKeeping::Learn, nullptr,
-                      kept.surface->format->format);
+                      kept.surface);
     for (const auto& [what, change] : steps) {
         SCOPED_TRACE(what);
         change();
         renderer.Draw(engine.GetScene());
         Renderer once(fresh.sdl, resources, TestFonts(), PictureKeeping::Learn, nullptr,
-                      fresh.surface->format->format);
+                      fresh.surface);
         once.Draw(engine.GetScene());
         ASSERT_EQ(kept.Differing(fresh), 0u);
     }

@@ -2,9 +2,13 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
 
 namespace pomora::art {
 
@@ -12,6 +16,51 @@ namespace {
 
 float Clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
+}
+
+bool AllOpaque(const SDL_Surface& rgba) {
+    for (int y = 0; y < rgba.h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(rgba.pixels) +
+                          static_cast<std::ptrdiff_t>(y) * rgba.pitch;
+        for (int x = 0; x < rgba.w; ++x) {
+            if (row[x * 4 + 3] != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+// An opaque picture (a backdrop) is stored without its alpha and with every row filtered by
+// its left neighbour only: the same pixels, and decoded in well under half the time of the
+// default RGBA file with its adaptive (mostly Paeth) filters, which the first screen waits on.
+bool SaveOpaquePng(const SDL_Surface& rgba, const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool ok = info != nullptr;
+    std::vector<png_byte> row(static_cast<std::size_t>(rgba.w) * 3);
+    if (ok && setjmp(png_jmpbuf(png)) != 0)
+        ok = false;  // libpng's way of reporting a failed write
+    else if (ok) {
+        png_init_io(png, file);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(rgba.w), static_cast<png_uint_32>(rgba.h),
+                     8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                     PNG_FILTER_TYPE_BASE);
+        png_write_info(png, info);
+        for (int y = 0; y < rgba.h; ++y) {
+            const auto* src = static_cast<const std::uint8_t*>(rgba.pixels) +
+                              static_cast<std::ptrdiff_t>(y) * rgba.pitch;
+            for (int x = 0; x < rgba.w; ++x)
+                std::copy_n(src + x * 4, 3, row.data() + static_cast<std::size_t>(x) * 3);
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, info);
+    }
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0 && ok;
 }
 
 // One pass of a running box blur over a line of premultiplied pixels.
@@ -296,7 +345,8 @@ bool Image::SavePng(const std::string& path) const {
                 row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = 0;
         }
     }
-    const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    const bool ok = AllOpaque(*surface) ? SaveOpaquePng(*surface, path)
+                                        : IMG_SavePNG(surface, path.c_str()) == 0;
     SDL_FreeSurface(surface);
     return ok;
 }
