@@ -14,10 +14,10 @@
 namespace pomora {
 namespace {
 
-struct FreeSurface {
+struct FreeBlendSurface {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
-using Surface = std::unique_ptr<SDL_Surface, FreeSurface>;
+using Surface = std::unique_ptr<SDL_Surface, FreeBlendSurface>;
 
 Uint32* Row(SDL_Surface& s, int y) {
     return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s.pixels) +
