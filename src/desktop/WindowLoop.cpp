@@ -174,8 +174,10 @@ int RunWindowLoop(const DesktopSettings& settings, SteadyClock::time_point proce
     // pictures' decoding needs none). From then on SDL turns SIGINT and SIGTERM into quit
     // events, so they close the game the way its window does, store saved.
     auto sdlStarting = std::async(std::launch::async, [&sdl]() -> std::string {
-        return sdl.Start() ? std::string()
-                           : std::string(SDL_GetError());  // the error is per thread
+        std::string why = sdl.Start() ? std::string() : SDL_GetError();  // the error is per thread
+        // SDL frees a thread's own data (its error text) by itself only on threads it made.
+        SDL_TLSCleanup();
+        return why;
     });
     try {
         CurlHttpClient http(HttpSettingsOf(settings.game));
