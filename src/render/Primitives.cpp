@@ -22,6 +22,19 @@ SDL_FPoint ToSdl(Vec2 p) {
     return {p.x, kDesignH - p.y};
 }
 
+// `r`, in the viewport's pixels, cut to the viewport and moved onto the output surface it lies
+// on (see RenderTarget::DirectOutput), cut to that surface too.
+PixelRect OnSurface(const PixelRect& r, const PixelRect& viewport, const SDL_Surface& out) {
+    PixelRect in = Intersect(r, {0, 0, viewport.w, viewport.h});
+    return Intersect({in.x + viewport.x, in.y + viewport.y, in.w, in.h}, {0, 0, out.w, out.h});
+}
+
+uint32_t* PixelAt(SDL_Surface& out, int x, int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<Uint8*>(out.pixels) +
+                                       static_cast<ptrdiff_t>(y) * out.pitch +
+                                       static_cast<ptrdiff_t>(x) * 4);
+}
+
 }  // namespace
 
 Primitives::Primitives(RenderTarget& target, ScaledCopies& copies)
@@ -135,23 +148,19 @@ bool Primitives::Direct(SDL_Texture* copy, const SDL_Rect& part, int dx, int dy,
     if (out == nullptr) return false;
     PixelRect from = Intersect({part.x, part.y, part.w, part.h}, {0, 0, tw, th});
     PixelRect to = Intersect({from.x + dx, from.y + dy, from.w, from.h}, _clip);
-    to = Intersect(to, {0, 0, viewport.w, viewport.h});
-    to = Intersect({to.x + viewport.x, to.y + viewport.y, to.w, to.h}, {0, 0, out->w, out->h});
+    to = OnSurface(to, viewport, *out);
     if (to.Empty()) return true;
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(copy, nullptr, &pixels, &pitch) != 0) return false;
-    const auto* src = static_cast<const Uint8*>(pixels) +
-                      static_cast<ptrdiff_t>(to.y - viewport.y - dy) * pitch +
-                      static_cast<ptrdiff_t>(to.x - viewport.x - dx) * 4;
-    auto* dst = static_cast<Uint8*>(out->pixels) + static_cast<ptrdiff_t>(to.y) * out->pitch +
-                static_cast<ptrdiff_t>(to.x) * 4;
+    const auto* src = reinterpret_cast<const uint32_t*>(
+        static_cast<const Uint8*>(pixels) + static_cast<ptrdiff_t>(to.y - viewport.y - dy) * pitch +
+        static_cast<ptrdiff_t>(to.x - viewport.x - dx) * 4);
+    uint32_t* dst = PixelAt(*out, to.x, to.y);
     if (blend) {
-        BlendOver(reinterpret_cast<const uint32_t*>(src), pitch, reinterpret_cast<uint32_t*>(dst),
-                  out->pitch, to.w, to.h);
+        BlendOver(src, pitch, dst, out->pitch, to.w, to.h);
     } else {
-        CopyPixels(reinterpret_cast<const uint32_t*>(src), pitch, reinterpret_cast<uint32_t*>(dst),
-                   out->pitch, to.w, to.h, out->format->Amask != 0);
+        CopyPixels(src, pitch, dst, out->pitch, to.w, to.h, out->format->Amask != 0);
     }
     SDL_UnlockTexture(copy);
     return true;
@@ -187,13 +196,10 @@ void Primitives::FillUpright(SDL_Rect r, SDL_Color c) {
     if (cut.Empty()) return;
     PixelRect viewport;
     if (SDL_Surface* out = _clip.w >= 0 ? _target.DirectOutput(viewport) : nullptr) {
-        PixelRect to = Intersect(cut, {0, 0, viewport.w, viewport.h});
-        to = Intersect({to.x + viewport.x, to.y + viewport.y, to.w, to.h}, {0, 0, out->w, out->h});
+        PixelRect to = OnSurface(cut, viewport, *out);
         if (to.Empty()) return;
-        auto* at = static_cast<Uint8*>(out->pixels) + static_cast<ptrdiff_t>(to.y) * out->pitch +
-                   static_cast<ptrdiff_t>(to.x) * 4;
         BlendColour(SDL_MapRGB(out->format, c.r, c.g, c.b), c.a, out->format->Amask != 0,
-                    reinterpret_cast<uint32_t*>(at), out->pitch, to.w, to.h);
+                    PixelAt(*out, to.x, to.y), out->pitch, to.w, to.h);
         return;
     }
     SDL_Texture* strip = Strip(c, cut.w);
